@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -35,8 +36,12 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr std::string_view kMenuPrompt = "Your choice? ";
 constexpr std::string_view kPause = "<Enter> Or <S> For Stop?>";
+// The end of the main screen to an ANSI caller: the prompt, then the reset.
+constexpr std::string_view kMenuScreenEnd = "Your choice? \x1b[0m";
 constexpr int kPagedLines = 200'000;
+constexpr int kPagingRounds = 5;
 constexpr int kMenuPasses = 10'000;
+constexpr int kDoorsAtOnce = 100;
 
 double secondsBetween(SteadyClock::time_point from, SteadyClock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
@@ -75,6 +80,18 @@ long peakResidentKiB(pid_t pid) {
   return -1;
 }
 
+// One field of /proc/PID/smaps_rollup, in KiB.
+long rollupKiB(pid_t pid, std::string_view field) {
+  std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  std::string line;
+  while (std::getline(rollup, line)) {
+    if (line.rfind(field, 0) == 0 && line.size() > field.size() && line[field.size()] == ':') {
+      return std::atol(line.c_str() + field.size() + 1);
+    }
+  }
+  throw std::runtime_error("no " + std::string(field) + " in smaps_rollup");
+}
+
 // The caller's end of a line, read directly: no thread between the door's
 // write and the clock.
 class CallerEnd {
@@ -101,6 +118,12 @@ class CallerEnd {
     if (got <= 0) throw std::runtime_error("the line closed");
     return {buffer_, static_cast<std::size_t>(got)};
   }
+  // Everything up to and including the marker.
+  std::string through(std::string_view marker) {
+    std::string text;
+    while (text.find(marker) == std::string::npos) text += some();
+    return text;
+  }
   // Reads until the marker has come count times.
   void until(std::string_view marker, int count = 1) {
     std::string window;
@@ -119,8 +142,10 @@ class CallerEnd {
   char buffer_[65536];
 };
 
-SessionSetup benchVisit(const std::string& buildDir, const std::string& fileList = {}) {
+SessionSetup benchVisit(const std::string& buildDir, const std::string& fileList = {},
+                        bool ansi = false) {
   VisitFiles files;
+  files.caller.ansi = ansi;
   files.config.idleMinutes = "60";
   files.config.allowedMinutes = "600";
   if (!fileList.empty()) files.fileList = fileList;
@@ -200,9 +225,9 @@ void echoRoundTrip(const std::string& buildDir) {
   const double p99Ratio = doorTimes.p99 / echoTimes.p99;
   std::printf(
       "Echo round trip: door median %.1f us, p99 %.1f us; trivial echo median %.1f us, "
-      "p99 %.1f us; ratio %.2f / %.2f (target <= 1.5: %s)\n",
+      "p99 %.1f us; ratio %.2f / %.2f (target <= 1.2: %s)\n",
       doorTimes.median, doorTimes.p99, echoTimes.median, echoTimes.p99, medianRatio, p99Ratio,
-      verdict(medianRatio <= 1.5 && p99Ratio <= 1.5));
+      verdict(medianRatio <= 1.2 && p99Ratio <= 1.2));
 }
 
 std::string fileList() {
@@ -244,35 +269,100 @@ void catReference(const std::string& bytes, double& cpu, double& wall) {
   ::unlink(path);
 }
 
-void paging(const std::string& buildDir) {
-  const std::string list = fileList();
-  DoorSession door(benchVisit(buildDir, list));
-  CallerEnd caller(door.callerFd());
-  caller.until(kMenuPrompt);
+// The door's main screen as an ANSI caller first gets it.
+std::string firstScreen(const SessionSetup& setup) {
+  DoorSession session(setup);
+  return CallerEnd(session.callerFd()).through(kMenuScreenEnd);
+}
 
-  const double cpuBefore = cpuSeconds(door.pid());
+struct PagingRun {
+  double cpu = 0;
+  double wall = 0;
+  std::size_t bytes = 0;  // what the caller received from the choice to the main screen
+};
+
+// One showing of the file list to an ANSI caller, from the choice "2" to the
+// main screen after it, every pause answered with Enter at once.
+PagingRun pageThrough(const SessionSetup& setup) {
+  DoorSession session(setup);
+  CallerEnd caller(session.callerFd());
+  caller.until(kMenuScreenEnd);
+
+  PagingRun run;
+  const double cpuBefore = cpuSeconds(session.pid());
   const auto started = SteadyClock::now();
   caller.send("2\r");
+  const std::size_t keep = std::max(kPause.size(), kMenuScreenEnd.size());
   std::string window;
   for (bool paged = false; !paged;) {
-    window += caller.some();
+    const std::string_view got = caller.some();
+    run.bytes += got.size();
+    window += got;
     for (auto at = window.find(kPause); at != std::string::npos; at = window.find(kPause)) {
       caller.send("\r");
       window.erase(0, at + kPause.size());
     }
-    paged = window.find(kMenuPrompt) != std::string::npos;
-    if (window.size() > kPause.size()) window.erase(0, window.size() - kPause.size());
+    paged = window.find(kMenuScreenEnd) != std::string::npos;
+    if (window.size() > keep) window.erase(0, window.size() - keep);
   }
-  const double wall = secondsBetween(started, SteadyClock::now());
-  const double cpu = cpuSeconds(door.pid()) - cpuBefore;
+  run.wall = secondsBetween(started, SteadyClock::now());
+  run.cpu = cpuSeconds(session.pid()) - cpuBefore;
+  return run;
+}
 
-  double catCpu = 0;
-  double catWall = 0;
-  catReference(list, catCpu, catWall);
+double median(std::vector<double> samples) {
+  return percentiles(std::move(samples)).median;
+}
+
+// The door and a reference pager that does nothing but page (page_reference)
+// take turns through the same harness on the same kind of line; cat writing
+// the file list in one go is shown beside them.
+void paging(const std::string& buildDir, const std::string& benchDir) {
+  const std::string list = fileList();
+  SessionSetup door = benchVisit(buildDir, list, /*ansi=*/true);
+  const std::string screen = firstScreen(door);
+
+  SessionSetup reference;
+  reference.program = benchDir + "/page_reference";
+  reference.arguments = {"SCREEN", "FILES.LST"};
+  reference.files = {{"SCREEN", screen}, {"FILES.LST", list}};
+  reference.drainCaller = false;
+
+  std::vector<double> doorCpu, doorWall, referenceCpu, referenceWall, catCpu, catWall;
+  std::size_t doorBytes = 0;
+  std::size_t referenceBytes = 0;
+  for (int round = 0; round < kPagingRounds; ++round) {
+    const PagingRun byDoor = pageThrough(door);
+    const PagingRun byReference = pageThrough(reference);
+    double cpu = 0;
+    double wall = 0;
+    catReference(list, cpu, wall);
+    doorCpu.push_back(byDoor.cpu);
+    doorWall.push_back(byDoor.wall);
+    referenceCpu.push_back(byReference.cpu);
+    referenceWall.push_back(byReference.wall);
+    catCpu.push_back(cpu);
+    catWall.push_back(wall);
+    if (round > 0 && (byDoor.bytes != doorBytes || byReference.bytes != referenceBytes)) {
+      throw std::runtime_error("paging sent a different number of bytes from one run to the next");
+    }
+    doorBytes = byDoor.bytes;
+    referenceBytes = byReference.bytes;
+  }
+  if (doorBytes != referenceBytes) {
+    throw std::runtime_error("the reference pager sent " + std::to_string(referenceBytes) +
+                             " bytes where the door sent " + std::to_string(doorBytes) +
+                             ": it no longer does the door's work");
+  }
+  const double cpuRatio = median(doorCpu) / median(referenceCpu);
+  const double wallRatio = median(doorWall) / median(referenceWall);
   std::printf(
-      "Paging %d lines: door CPU %.3f s, wall %.3f s; cat CPU %.3f s, wall %.3f s; CPU ratio "
-      "%.2f (target <= 2: %s)\n",
-      kPagedLines, cpu, wall, catCpu, catWall, cpu / catCpu, verdict(cpu <= 2 * catCpu));
+      "Paging %d lines (%zu bytes to the caller, medians of %d turns): door CPU %.3f s, wall "
+      "%.3f s; reference pager CPU %.3f s, wall %.3f s; ratio CPU %.2f, wall %.2f (target <= "
+      "1.3 / 1.2: %s); cat CPU %.3f s, wall %.3f s\n",
+      kPagedLines, doorBytes, kPagingRounds, median(doorCpu), median(doorWall),
+      median(referenceCpu), median(referenceWall), cpuRatio, wallRatio,
+      verdict(cpuRatio <= 1.3 && wallRatio <= 1.2), median(catCpu), median(catWall));
 }
 
 void startUp(const std::string& buildDir) {
@@ -296,8 +386,8 @@ void startUp(const std::string& buildDir) {
   const double trueMedian = percentiles(trueTimes).median;
   std::printf(
       "Start-up to the first byte of the main screen: median %.2f ms; spawning /bin/true: "
-      "%.2f ms; ratio %.2f (target <= 5: %s)\n",
-      doorMedian, trueMedian, doorMedian / trueMedian, verdict(doorMedian <= 5 * trueMedian));
+      "%.2f ms; ratio %.2f (target <= 2: %s)\n",
+      doorMedian, trueMedian, doorMedian / trueMedian, verdict(doorMedian <= 2 * trueMedian));
 }
 
 void memory(const std::string& buildDir) {
@@ -316,6 +406,30 @@ void memory(const std::string& buildDir) {
       "MiB and flat: %s)\n",
       afterHundred / 1024.0, afterAll / 1024.0, kMenuPasses,
       verdict(afterAll < 4096 && afterAll - afterHundred < 64));
+}
+
+// What one more door costs: its private dirty and its anonymous pages, with
+// many doors waiting at the menu at once (their shared pages, the program
+// and the libraries, cost the machine once). The two mostly name the same
+// pages, so their sum is an upper bound.
+void memoryPerDoor(const std::string& buildDir) {
+  std::vector<std::unique_ptr<DoorSession>> doors;
+  for (int i = 0; i < kDoorsAtOnce; ++i) {
+    doors.push_back(std::make_unique<DoorSession>(benchVisit(buildDir)));
+  }
+  std::vector<double> privateDirty;
+  std::vector<double> anonymous;
+  for (const auto& door : doors) {
+    CallerEnd(door->callerFd()).until(kMenuPrompt);
+    privateDirty.push_back(static_cast<double>(rollupKiB(door->pid(), "Private_Dirty")));
+    anonymous.push_back(static_cast<double>(rollupKiB(door->pid(), "Anonymous")));
+  }
+  const double dirty = median(privateDirty);
+  const double anon = median(anonymous);
+  std::printf(
+      "Memory one more door costs, %d waiting at once: private dirty %.0f KiB, anonymous %.0f "
+      "KiB, together at most %.0f KiB (target <= 512 KiB: %s)\n",
+      kDoorsAtOnce, dirty, anon, dirty + anon, verdict(dirty + anon <= 512));
 }
 
 // The reference for the echo round trip: every byte read goes straight back.
@@ -347,8 +461,9 @@ int main(int argc, char** argv) {
   try {
     if (wanted("start-up")) startUp(buildDir);
     if (wanted("echo")) echoRoundTrip(buildDir);
-    if (wanted("paging")) paging(buildDir);
+    if (wanted("paging")) paging(buildDir, std::filesystem::path(selfPath()).parent_path());
     if (wanted("memory")) memory(buildDir);
+    if (wanted("memory")) memoryPerDoor(buildDir);
     if (wanted("idle")) idleCpu(buildDir, seconds);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "door_figures: %s\n", error.what());
