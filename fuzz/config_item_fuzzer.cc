@@ -50,7 +50,7 @@ std::vector<std::string> readItems(door::InputFile& file, std::size_t size) {
 }
 
 void readConfigFile(std::string bytes, const std::vector<std::string>& items) {
-  door::testing::FakePlatform fake;
+  door::fakes::FakePlatform fake;
   fake.files.contents["KVRN.CFG"] = std::move(bytes);
   const door::VariantProfile profile;
   door::Door door(profile, fake.devices());
@@ -70,8 +70,8 @@ void readConfigFile(std::string bytes, const std::vector<std::string>& items) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  door::testing::MemoryFile inPieces = door::fuzz::fuzzFile(data, size);
-  door::testing::MemoryFile whole = door::fuzz::wholeFile(data, size);
+  door::fakes::MemoryFile inPieces = door::fuzz::fuzzFile(data, size);
+  door::fakes::MemoryFile whole = door::fuzz::wholeFile(data, size);
   const std::vector<std::string> items = readItems(inPieces, size);
   if (readItems(whole, size) != items) std::abort();
   if (size > 0)

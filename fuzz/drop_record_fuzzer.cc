@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The first byte tells how much of the rest is the command tail.
   const auto* bytes = reinterpret_cast<const char*>(data);
   const std::size_t tailLength = size > 0 ? std::min<std::size_t>(data[0] % 32, size - 1) : 0;
-  door::testing::FakePlatform fake;
+  door::fakes::FakePlatform fake;
   if (size > 0) {
     fake.program.tail.assign(bytes + 1, tailLength);
     fake.files.contents["CALLER.DAT"].assign(bytes + 1 + tailLength, size - 1 - tailLength);

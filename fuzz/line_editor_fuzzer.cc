@@ -32,13 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // of sent, bits 4 to 6 the idle limit, bit 7 one key a second instead of
   // all at once. In the keys, code 31 switches between keyboard and line.
   const std::uint8_t flags = data[0];
-  door::testing::Visit visit;
+  door::fakes::Visit visit;
   visit.local = (flags & 1) != 0;
   visit.ansi = (flags & 2) != 0;
   visit.sysopDisplay = (flags & 4) != 0 ? -1 : 0;
   visit.idleLimitText = kIdleLimits[(flags >> 4) & 7];
-  door::testing::DoorFixture f(visit);
-  door::testing::FakePlatform& fake = f.fake;
+  door::fakes::DoorFixture f(visit);
+  door::fakes::FakePlatform& fake = f.fake;
   const auto press = [&fake](bool atKeyboard, char key) {
     const std::string_view keys(&key, 1);
     atKeyboard ? fake.keyboard.type(keys) : fake.serial.feed(keys);

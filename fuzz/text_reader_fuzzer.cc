@@ -51,8 +51,8 @@ std::vector<std::string> readToEnd(door::InputFile& file, std::size_t size, Read
 
 template <typename Read, typename Check>
 void readBothWays(const std::uint8_t* data, std::size_t size, Read read, Check check) {
-  door::testing::MemoryFile inPieces = door::fuzz::fuzzFile(data, size);
-  door::testing::MemoryFile whole = door::fuzz::wholeFile(data, size);
+  door::fakes::MemoryFile inPieces = door::fuzz::fuzzFile(data, size);
+  door::fakes::MemoryFile whole = door::fuzz::wholeFile(data, size);
   if (readToEnd(inPieces, size, read, check) != readToEnd(whole, size, read, check)) std::abort();
 }
 

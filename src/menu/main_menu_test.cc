@@ -13,12 +13,12 @@
 namespace door {
 namespace {
 
-using testing::attributeOfRow;
-using testing::FakePlatform;
-using testing::MenuDoor;
-using testing::menuTestProfile;
-using testing::occurrences;
-using testing::rowStartingWith;
+using fakes::attributeOfRow;
+using fakes::FakePlatform;
+using fakes::MenuDoor;
+using fakes::menuTestProfile;
+using fakes::occurrences;
+using fakes::rowStartingWith;
 
 // The main screen as the local copy shows it, after the status line.
 constexpr char kMainScreen[] =

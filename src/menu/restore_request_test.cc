@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fakes/menu_door.h"
+#include "fakes/raised_error.h"
 #include "menu/main_menu.h"
 #include "platform/errors.h"
 #include "startup/profiles.h"
@@ -13,10 +14,11 @@
 namespace door {
 namespace {
 
-using testing::attributeOfRow;
-using testing::MenuDoor;
-using testing::menuTestProfile;
-using testing::occurrences;
+using fakes::attributeOfRow;
+using fakes::MenuDoor;
+using fakes::menuTestProfile;
+using fakes::occurrences;
+using fakes::raisedBy;
 
 constexpr char kRestored[] = "                   Your File Should Be Restored";
 
@@ -137,12 +139,7 @@ TEST(RestoreRequestTest, AnswersBeyondTheCommandLimitAreAnError) {
       EXPECT_EQ(menu.fake.commands.lines.back().size(), 124u);
       continue;
     }
-    try {
-      request(menu, keys);
-      FAIL() << "no error";
-    } catch (const RuntimeError& error) {
-      EXPECT_EQ(error.code(), kIllegalFunctionCall);
-    }
+    EXPECT_EQ(raisedBy([&] { request(menu, keys); }).code, kIllegalFunctionCall);
     EXPECT_EQ(menu.transcript().find(kRestored), std::string::npos);
   }
 }

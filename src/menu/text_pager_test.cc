@@ -5,16 +5,18 @@
 #include <string>
 
 #include "fakes/menu_door.h"
+#include "fakes/raised_error.h"
 #include "menu/main_menu.h"
 #include "platform/errors.h"
 
 namespace door {
 namespace {
 
-using testing::attributeOfRow;
-using testing::MenuDoor;
-using testing::menuTestProfile;
-using testing::occurrences;
+using fakes::attributeOfRow;
+using fakes::MenuDoor;
+using fakes::menuTestProfile;
+using fakes::occurrences;
+using fakes::raisedBy;
 
 constexpr char kPause[] = "<Enter> Or <S> For Stop?>";
 
@@ -156,12 +158,7 @@ TEST(TextPagerTest, TypeAheadAnswersThePauses) {
 TEST(TextPagerTest, MissingFileIsARuntimeError) {
   MenuDoor menu(menuTestProfile());
   menu.door.state.lineText = "1";
-  try {
-    showTextFile(menu.door);
-    FAIL() << "no error";
-  } catch (const RuntimeError& error) {
-    EXPECT_EQ(error.code(), kFileNotFound);
-  }
+  EXPECT_EQ(raisedBy([&] { showTextFile(menu.door); }).code, kFileNotFound);
   EXPECT_EQ(menu.transcript(), "");
 }
 

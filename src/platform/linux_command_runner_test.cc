@@ -15,11 +15,14 @@
 #include <sstream>
 
 #include "fakes/fake_platform.h"
+#include "fakes/raised_error.h"
 #include "platform/errors.h"
 #include "platform/screen_model.h"
 
 namespace door {
 namespace {
+
+using fakes::raisedBy;
 
 namespace fs = std::filesystem;
 
@@ -59,7 +62,7 @@ class LinuxCommandRunnerTest : public ::testing::Test {
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
 
-  testing::FakeSerialLink serial_;
+  fakes::FakeSerialLink serial_;
   ScreenModel console_;
   LinuxCommandRunner runner_{serial_, console_};
   fs::path directory_;
@@ -147,12 +150,7 @@ TEST_F(LinuxCommandRunnerTest, LineOver124CharactersIsIllegalFunctionCall) {
   ASSERT_EQ(longest.size(), 124u);
   runner_.runCommand(longest);
   EXPECT_EQ(fileText("args.txt"), "[" + std::string(114, 'a') + "]\n");
-  try {
-    runner_.runCommand(longest + "a");
-    FAIL() << "no error";
-  } catch (const RuntimeError& error) {
-    EXPECT_EQ(error.code(), kIllegalFunctionCall);
-  }
+  EXPECT_EQ(raisedBy([&] { runner_.runCommand(longest + "a"); }).code, kIllegalFunctionCall);
   EXPECT_EQ(serial_.lends, 1);
 }
 

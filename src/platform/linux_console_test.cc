@@ -17,7 +17,7 @@
 namespace door {
 namespace {
 
-using testing::PtyPair;
+using fakes::PtyPair;
 
 std::string readAll(int fd) {
   std::string got;

@@ -8,10 +8,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "fakes/raised_error.h"
 #include "platform/errors.h"
 
 namespace door {
 namespace {
+
+using fakes::raisedBy;
+using fakes::RaisedError;
 
 namespace fs = std::filesystem;
 
@@ -44,15 +48,6 @@ class LinuxFilesTest : public ::testing::Test {
     char buffer[3];
     while (std::size_t got = file->readSome(buffer)) text.append(buffer, got);
     return text;
-  }
-  static int codeOf(const std::function<void()>& action, std::string* file = nullptr) {
-    try {
-      action();
-    } catch (const RuntimeError& error) {
-      if (file) *file = error.file();
-      return error.code();
-    }
-    return 0;
   }
 
   LinuxFiles files_;
@@ -158,34 +153,30 @@ TEST_F(LinuxFilesTest, FailuresCarryTheCodeAndTheName) {
        kPathNotFound},
   };
   for (const Case& c : cases) {
-    std::string file;
-    EXPECT_EQ(codeOf([&] { c.action(files_); }, &file), c.code) << c.what;
-    EXPECT_EQ(file, c.name) << c.what;
+    EXPECT_EQ(raisedBy([&] { c.action(files_); }), (RaisedError{c.code, c.name})) << c.what;
   }
   if (!root) {
-    EXPECT_EQ(codeOf([&] { files_.openForReading("LOCKED"); }), kPermissionDenied);
+    EXPECT_EQ(raisedBy([&] { files_.openForReading("LOCKED"); }).code, kPermissionDenied);
   }
 }
 
 TEST_F(LinuxFilesTest, FifoIsRefusedWithoutHanging) {
   ASSERT_EQ(::mkfifo("PIPE", 0600), 0);
-  EXPECT_EQ(codeOf([&] { files_.openForReading("pipe"); }), kPathFileAccessError);
+  EXPECT_EQ(raisedBy([&] { files_.openForReading("pipe"); }).code, kPathFileAccessError);
 }
 
 // A text read from an endless device would never reach its end.
 TEST_F(LinuxFilesTest, DeviceIsRefusedAsAText) {
   if (!fs::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero";
   ASSERT_EQ(::symlink("/dev/zero", "HELP.INF"), 0);
-  EXPECT_EQ(codeOf([&] { files_.openForReading("HELP.INF"); }), kPathFileAccessError);
+  EXPECT_EQ(raisedBy([&] { files_.openForReading("HELP.INF"); }).code, kPathFileAccessError);
   EXPECT_EQ(files_.readRecord("HELP.INF", 1), DropRecordBytes{});
 }
 
 TEST_F(LinuxFilesTest, DiskFullIsReportedByWrite) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   auto file = files_.openForWriting("/dev/full");
-  std::string name;
-  EXPECT_EQ(codeOf([&] { file->write("x"); }, &name), kDiskFull);
-  EXPECT_EQ(name, "/dev/full");
+  EXPECT_EQ(raisedBy([&] { file->write("x"); }), (RaisedError{kDiskFull, "/dev/full"}));
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 namespace door {
 namespace {
 
-using testing::PtyPair;
+using fakes::PtyPair;
 
 class LinuxKeyboardTest : public ::testing::Test {
  protected:

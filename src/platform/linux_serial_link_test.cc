@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "fakes/pty_pair.h"
+#include "fakes/raised_error.h"
 #include "platform/errors.h"
 #include "platform/file_descriptor.h"
 #include "platform/linux_program_env.h"
@@ -19,18 +20,10 @@
 namespace door {
 namespace {
 
-using testing::PtyPair;
+using fakes::PtyPair;
+using fakes::raisedBy;
 
 const std::string kSettings = ",N,8,1,CS,DS,CD";
-
-int errorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RuntimeError& error) {
-    return error.code();
-  }
-  return 0;
-}
 
 class LinuxSerialLinkTest : public ::testing::Test {
  protected:
@@ -149,10 +142,10 @@ TEST_F(LinuxSerialLinkTest, ATerminationSignalGivesUpAWriteTheLineWillNotTake) {
     ::kill(::getpid(), SIGTERM);
   });
   const std::string moreThanTheLineHolds(1 << 20, 'x');
-  EXPECT_EQ(errorOf([&] {
+  EXPECT_EQ(raisedBy([&] {
               link.serialWrite(moreThanTheLineHolds);
               link.flush();
-            }),
+            }).code,
             kDeviceIoError);
   signaller.join();
 }
@@ -185,7 +178,7 @@ TEST_F(LinuxSerialLinkTest, CarrierGoesWithTheFirstReadOrWriteAfterAHangUp) {
       [](LinuxSerialLink& link) { link.serialInputReady(); },
       [](LinuxSerialLink& link) {
         link.serialWrite("lost");
-        EXPECT_EQ(errorOf([&] { link.flush(); }), kDeviceIoError);
+        EXPECT_EQ(raisedBy([&] { link.flush(); }).code, kDeviceIoError);
       },
   };
   for (const auto& meet : meetings) {
@@ -214,7 +207,7 @@ TEST_F(LinuxSerialLinkTest, ReadAfterHangUpIsDeviceError) {
   pollfd entry{link_.pollDescriptor(), POLLIN, 0};
   ASSERT_EQ(::poll(&entry, 1, 1000), 1) << "a hang-up wakes the door";
   ASSERT_TRUE(link_.serialInputReady());
-  EXPECT_EQ(errorOf([&] { link_.serialReadChar(); }), kDeviceIoError);
+  EXPECT_EQ(raisedBy([&] { link_.serialReadChar(); }).code, kDeviceIoError);
   EXPECT_EQ(link_.pollDescriptor(), -1) << "a dead line is not waited on";
 }
 
@@ -222,7 +215,7 @@ TEST_F(LinuxSerialLinkTest, WriteAfterHangUpIsDeviceError) {
   link_.serialOpen(description());
   pty_.closeMaster();
   link_.serialWrite("lost");
-  EXPECT_EQ(errorOf([&] { link_.flush(); }), kDeviceIoError);
+  EXPECT_EQ(raisedBy([&] { link_.flush(); }).code, kDeviceIoError);
   link_.serialWrite("lost");
   EXPECT_NO_THROW(link_.serialClose());
 }
@@ -239,7 +232,7 @@ TEST_F(LinuxSerialLinkTest, OpenFailures) {
       {"/dev/null:2400" + kSettings, kDeviceUnavailable},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(errorOf([&] { link_.serialOpen(c.description); }), c.code) << c.description;
+    EXPECT_EQ(raisedBy([&] { link_.serialOpen(c.description); }).code, c.code) << c.description;
     EXPECT_EQ(link_.pollDescriptor(), -1) << c.description;
   }
 }

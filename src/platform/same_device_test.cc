@@ -11,7 +11,7 @@
 namespace door {
 namespace {
 
-using testing::PtyPair;
+using fakes::PtyPair;
 
 FileDescriptor openPath(const std::string& path) {
   return FileDescriptor(::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));

@@ -4,18 +4,14 @@
 
 #include <cstdlib>
 
+#include "fakes/raised_error.h"
 #include "platform/errors.h"
 
 namespace door {
 namespace {
 
 int rateError(const std::string& description) {
-  try {
-    parseOpenDescription(description);
-  } catch (const RuntimeError& error) {
-    return error.code();
-  }
-  return 0;
+  return fakes::raisedBy([&] { parseOpenDescription(description); }).code;
 }
 
 TEST(SerialDescriptionTest, AcceptsTheListedRatesBlanksIgnored) {

@@ -7,6 +7,7 @@
 
 #include "fakes/fake_platform.h"
 #include "fakes/memory_file.h"
+#include "fakes/raised_error.h"
 #include "platform/errors.h"
 #include "startup/door.h"
 #include "startup/profiles.h"
@@ -14,8 +15,10 @@
 namespace door {
 namespace {
 
-using testing::FakePlatform;
-using testing::MemoryFile;
+using fakes::FakePlatform;
+using fakes::MemoryFile;
+using fakes::raisedBy;
+using fakes::RaisedError;
 using Texts = std::vector<std::string>;
 
 // Reads with one reader until it reports the end; the end must be error 62.
@@ -25,12 +28,10 @@ Texts readAll(const std::string& bytes, Read read) {
   TextReader reader(file);
   Texts texts;
   for (;;) {
-    try {
-      texts.push_back(read(reader));
-    } catch (const RuntimeError& error) {
-      EXPECT_EQ(error.code(), kInputPastEnd);
-      return texts;
-    }
+    const RaisedError end = raisedBy([&] { texts.push_back(read(reader)); });
+    if (end.code == 0) continue;
+    EXPECT_EQ(end.code, kInputPastEnd);
+    return texts;
   }
 }
 
@@ -108,13 +109,7 @@ TEST(MenuLineTest, ReadsLinesByTheMenuRule) {
 class SetupFilesTest : public ::testing::Test {
  protected:
   void expectError(void (*read)(Door&), int code, const std::string& file) {
-    try {
-      read(door);
-      ADD_FAILURE() << "no error";
-    } catch (const RuntimeError& error) {
-      EXPECT_EQ(error.code(), code);
-      EXPECT_EQ(error.file(), file);
-    }
+    EXPECT_EQ(raisedBy([&] { read(door); }), (RaisedError{code, file}));
   }
 
   FakePlatform fake;

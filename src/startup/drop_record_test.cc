@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fakes/fake_platform.h"
+#include "fakes/raised_error.h"
 #include "platform/errors.h"
 #include "startup/door.h"
 #include "startup/profiles.h"
@@ -12,7 +13,9 @@
 namespace door {
 namespace {
 
-using testing::FakePlatform;
+using fakes::FakePlatform;
+using fakes::raisedBy;
+using fakes::RaisedError;
 
 class DropRecordTest : public ::testing::Test {
  protected:
@@ -106,13 +109,7 @@ TEST_F(DropRecordTest, AGarbledNameIsABadFileNameAndNothingIsCreated) {
   for (const std::string& name :
        {std::string("CALL\x01ER.DAT"), std::string("\x7f"), std::string()}) {
     door.state.config.dropFilePath = name;
-    try {
-      readDropRecord(door);
-      ADD_FAILURE() << "no error for " << name;
-    } catch (const RuntimeError& error) {
-      EXPECT_EQ(error.code(), kBadFileName);
-      EXPECT_EQ(error.file(), name);
-    }
+    EXPECT_EQ(raisedBy([&] { readDropRecord(door); }), (RaisedError{kBadFileName, name}));
   }
   EXPECT_TRUE(fake.files.contents.empty());
 }

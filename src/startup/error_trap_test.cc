@@ -11,7 +11,7 @@
 namespace door {
 namespace {
 
-using testing::FakePlatform;
+using fakes::FakePlatform;
 
 TEST(ErrorReportTest, NamesTheErrorAndTheFile) {
   const struct {

@@ -8,14 +8,14 @@
 namespace door {
 namespace {
 
-using testing::DoorFixture;
+using fakes::DoorFixture;
 
 // What the test handlers below record; handlers are plain functions.
 struct Record {
   int calls = 0;
   int depth = 0;
   int deepest = 0;
-  testing::FakePlatform* fake = nullptr;
+  fakes::FakePlatform* fake = nullptr;
 };
 Record record;
 

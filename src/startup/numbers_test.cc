@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "fakes/raised_error.h"
 #include "platform/errors.h"
 
 namespace door {
 namespace {
 
+using fakes::raisedBy;
 using Texts = std::vector<std::string>;
 
 struct ValueCase {
@@ -64,12 +66,7 @@ TEST(NumericValueTest, KeepsManyDigitsWithoutLosingTheMagnitude) {
 TEST(NumericValueTest, BeyondSinglePrecisionIsAnOverflow) {
   for (const std::string& text :
        Texts{"1E39", "-1E39", "4E38", "1E99999999999", std::string(50, '9')}) {
-    try {
-      numericValue(text);
-      ADD_FAILURE() << text << " gave no error";
-    } catch (const RuntimeError& error) {
-      EXPECT_EQ(error.code(), kOverflow) << text;
-    }
+    EXPECT_EQ(raisedBy([&] { numericValue(text); }).code, kOverflow) << text;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fakes/fake_platform.h"
+#include "fakes/raised_error.h"
 #include "platform/errors.h"
 #include "startup/door.h"
 #include "startup/profiles.h"
@@ -12,7 +13,8 @@
 namespace door {
 namespace {
 
-using testing::FakePlatform;
+using fakes::FakePlatform;
+using fakes::raisedBy;
 
 class SerialSetupTest : public ::testing::Test {
  protected:
@@ -111,7 +113,7 @@ TEST_F(SerialSetupTest, F8DuringTheLocalPauseLeavesTheDoor) {
 }
 
 TEST_F(SerialSetupTest, ARefusedOpenIsARuntimeError) {
-  class RefusingLink : public testing::FakeSerialLink {
+  class RefusingLink : public fakes::FakeSerialLink {
    public:
     void serialOpen(const std::string&) override { throw RuntimeError(kBadFileName); }
   } refusing;
@@ -124,12 +126,7 @@ TEST_F(SerialSetupTest, ARefusedOpenIsARuntimeError) {
   visit.state.baudText = "14400";
   visit.state.commSettings = ",N,8,1,CS,DS,CD";
   selectStatusPort(visit);
-  try {
-    decideLocalMode(visit);
-    ADD_FAILURE() << "the open went through";
-  } catch (const RuntimeError& error) {
-    EXPECT_EQ(error.code(), kBadFileName);
-  }
+  EXPECT_EQ(raisedBy([&] { decideLocalMode(visit); }).code, kBadFileName);
 }
 
 TEST_F(SerialSetupTest, WatchCarrierEndsTheVisitSilentlyWhenTheCallerHangsUp) {

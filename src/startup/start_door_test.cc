@@ -11,7 +11,7 @@
 namespace door {
 namespace {
 
-using testing::FakePlatform;
+using fakes::FakePlatform;
 
 const std::string kGoodConfig = "CALLER.DAT\r\nCOM1\r\nThe Den\r\n5\r\n30\r\n";
 const std::string kGoodMenu = "1\r\n2\r\n3\r\n4\r\nChoice?\r\nFile?\r\nDisk?\r\n";

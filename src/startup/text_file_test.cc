@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "fakes/memory_file.h"
+#include "fakes/raised_error.h"
 #include "platform/errors.h"
 
 namespace door {
 namespace {
 
-using testing::MemoryFile;
+using fakes::MemoryFile;
+using fakes::raisedBy;
 
 std::vector<std::string> allLines(const std::string& bytes, std::size_t chunk) {
   MemoryFile file(bytes, chunk);
@@ -74,12 +76,8 @@ TEST(TextReaderTest, ReadingPastTheEndIsError62) {
     MemoryFile file(bytes, 4096);
     TextReader reader(file);
     while (!reader.atEnd()) reader.readLine();
-    try {
-      reader.readLine();
-      ADD_FAILURE() << "no error after " << bytes.size() << " bytes";
-    } catch (const RuntimeError& error) {
-      EXPECT_EQ(error.code(), kInputPastEnd);
-    }
+    EXPECT_EQ(raisedBy([&] { reader.readLine(); }).code, kInputPastEnd)
+        << "after " << bytes.size() << " bytes";
   }
 }
 

@@ -7,7 +7,7 @@
 namespace door {
 namespace {
 
-using testing::DoorFixture;
+using fakes::DoorFixture;
 
 void setCurrentColour(DoorFixture& f) {
   DoorState& s = f.door.state;

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "fakes/door_fixture.h"
+#include "fakes/raised_error.h"
 
 namespace door {
 namespace {
 
-using testing::DoorFixture;
-using testing::Visit;
+using fakes::DoorFixture;
+using fakes::raisedBy;
+using fakes::Visit;
 
 // A plain caller whose typing the operator sees, so both echoes show.
 Visit mirrored() {
@@ -196,12 +198,7 @@ TEST(LineEditorTest, ReceiveFaultIsADeviceError) {
   DoorFixture f({.ansi = false});
   f.fake.serial.feed("x");
   f.fake.serial.failNextRead = true;
-  try {
-    readLine(f.door);
-    FAIL() << "the fault was not raised";
-  } catch (const RuntimeError& error) {
-    EXPECT_EQ(error.code(), kDeviceIoError);
-  }
+  EXPECT_EQ(raisedBy([&] { readLine(f.door); }).code, kDeviceIoError);
 }
 
 // The limit counts from the start of the line, typing does not move it, and

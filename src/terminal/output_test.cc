@@ -9,8 +9,8 @@
 namespace door {
 namespace {
 
-using testing::DoorFixture;
-using testing::Visit;
+using fakes::DoorFixture;
+using fakes::Visit;
 
 enum class Form { kLine, kPrompt, kEnter };
 

@@ -7,7 +7,7 @@
 namespace door {
 namespace {
 
-using testing::DoorFixture;
+using fakes::DoorFixture;
 
 // Written in every mode, also when the conversation is not mirrored.
 TEST(StatusLineTest, NameTitleAndTimeOnRow25) {

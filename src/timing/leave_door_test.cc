@@ -9,8 +9,8 @@
 namespace door {
 namespace {
 
-using testing::DoorFixture;
-using testing::Visit;
+using fakes::DoorFixture;
+using fakes::Visit;
 
 const std::string kGoodbye = "         Vorbeck Returning you to the ";
 
@@ -93,7 +93,7 @@ TEST(LeaveDoorTest, F8WhileTypingDropsTheLine) {
 // An F8 during start-up, before the allowance is set, must not read as the
 // time being over.
 TEST(LeaveDoorTest, F8BeforeTheVisitClockStarted) {
-  testing::FakePlatform fake;
+  fakes::FakePlatform fake;
   const VariantProfile profile{"Vorbeck", kGoodbye, "", true, {}};
   Door door(profile, fake.devices());
   armHotKey(door);

@@ -8,8 +8,8 @@
 namespace door {
 namespace {
 
-using testing::DoorFixture;
-using testing::Visit;
+using fakes::DoorFixture;
+using fakes::Visit;
 
 const std::string kLimitLine = " User's Time Limit Has Ended!!\n";
 
@@ -115,7 +115,7 @@ TEST(VisitClockTest, ClockSetBackALittleIsNoNewDay) {
 }
 
 TEST(VisitClockTest, ChecksWaitForTheVisitClock) {
-  testing::FakePlatform fake;
+  fakes::FakePlatform fake;
   const VariantProfile profile;
   Door door(profile, fake.devices());
   door.state.warningArmed = 1;

@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(BothProgramsBothTerminals, MainScreenTest,
 // Enter alone, an unknown choice and choices that only look like one are
 // no choice: the whole screen comes again, the head lines without a colour
 // of their own now in the prompt's colour.
-TEST(MainMenuTest, UnrecognisedChoicesRedrawTheScreen) {
+TEST(MainMenuVisitTest, UnrecognisedChoicesRedrawTheScreen) {
   VisitFiles files;
   files.caller.ansi = true;
   ScriptedVisit visit("KVRN2", files);

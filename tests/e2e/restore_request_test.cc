@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(EachProgram, ClosingAnswerTest,
 // door holds it, and a blank in an answer makes two words. The batch
 // file's output shows on the operator's screen and never reaches the
 // caller.
-TEST(RestoreRequestTest, AnswersAreOnlyWords) {
+TEST(RestoreRequestVisitTest, AnswersAreOnlyWords) {
   VisitFiles files;
   SessionSetup setup = visitSetup("KVRN2", files);
   setup.arguments = {"/c"};
@@ -98,7 +98,7 @@ TEST(RestoreRequestTest, AnswersAreOnlyWords) {
 }
 
 // One line typed at the menu answers every question of the request.
-TEST(RestoreRequestTest, TypeAheadRunsAWholeRequest) {
+TEST(RestoreRequestVisitTest, TypeAheadRunsAWholeRequest) {
   VisitFiles files;
   files.caller.ansi = true;
   ScriptedVisit visit("KVRN2", files);
@@ -119,7 +119,7 @@ TEST(RestoreRequestTest, TypeAheadRunsAWholeRequest) {
 // Answers too long for the command line end the visit through the error
 // trap: no message that the file should be restored, no goodbye, a report
 // for the operator, and status 0.
-TEST(RestoreRequestTest, AnswersTooLongForTheCommandLine) {
+TEST(RestoreRequestVisitTest, AnswersTooLongForTheCommandLine) {
   VisitFiles files;
   ScriptedVisit visit("KVRN2", files);
   visit.answer("3", kMenuPromptColour);
@@ -134,7 +134,7 @@ TEST(RestoreRequestTest, AnswersTooLongForTheCommandLine) {
 
 // Whatever becomes of the batch file (here there is none) the caller hears
 // that the file should be restored, and the visit goes on.
-TEST(RestoreRequestTest, MissingBatchFileGoesUnnoticed) {
+TEST(RestoreRequestVisitTest, MissingBatchFileGoesUnnoticed) {
   VisitFiles files;
   SessionSetup setup = visitSetup("KVRN1", files);
   setup.templateDirectory.clear();
@@ -171,7 +171,7 @@ std::vector<std::string> strayDescriptors(const std::string& listing) {
 
 // Nothing the door has open (its line, its files, its own pipes) leaks into
 // the batch file.
-TEST(RestoreRequestTest, BatchFileInheritsNothingOfTheDoor) {
+TEST(RestoreRequestVisitTest, BatchFileInheritsNothingOfTheDoor) {
   VisitFiles files;
   SessionSetup setup = visitSetup("KVRN2", files);
   setup.files["KVRN3.BAT"] = "ls -l /proc/self/fd > FDS.TXT\n";

@@ -22,12 +22,12 @@ struct PauseCase {
   bool stops;
 };
 
-class TextPagerTest : public ::testing::TestWithParam<PauseCase> {};
+class TextPagerVisitTest : public ::testing::TestWithParam<PauseCase> {};
 
 // The file list (FILES.LST on disk) goes out in colour 6 and pauses after
 // 23 lines; only S stops it. The count of lines runs on through the visit,
 // so the help text shown next pauses where the total reaches 46.
-TEST_P(TextPagerTest, PausesEveryTwentyThreeLinesOfTheVisit) {
+TEST_P(TextPagerVisitTest, PausesEveryTwentyThreeLinesOfTheVisit) {
   const PauseCase& c = GetParam();
   VisitFiles files;
   files.caller.ansi = true;
@@ -55,7 +55,7 @@ TEST_P(TextPagerTest, PausesEveryTwentyThreeLinesOfTheVisit) {
   visit.ended();
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, TextPagerTest,
+INSTANTIATE_TEST_SUITE_P(Answers, TextPagerVisitTest,
                          ::testing::Values(PauseCase{"", false}, PauseCase{"s", true},
                                            PauseCase{" S", false}),
                          [](const auto& info) {

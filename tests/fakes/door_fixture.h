@@ -10,7 +10,7 @@
 #include "terminal/colour.h"
 #include "timing/visit_clock.h"
 
-namespace door::testing {
+namespace door::fakes {
 
 // How the visit the fixture sets up looks from the drop record and the line.
 struct Visit {
@@ -67,4 +67,4 @@ class DoorFixture {
   Door door;
 };
 
-}  // namespace door::testing
+}  // namespace door::fakes

@@ -8,7 +8,7 @@
 #include "platform/command_runner.h"
 #include "platform/errors.h"
 
-namespace door::testing {
+namespace door::fakes {
 
 void FakeClock::setTimeOfDay(const std::string& hhmmss) {
   int h = 0, m = 0, s = 0;
@@ -196,4 +196,4 @@ void FakeCommandRunner::runCommand(const std::string& line) {
   if (onRun) onRun(line);
 }
 
-}  // namespace door::testing
+}  // namespace door::fakes

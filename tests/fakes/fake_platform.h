@@ -11,7 +11,7 @@
 #include "platform/platform.h"
 #include "platform/screen_model.h"
 
-namespace door::testing {
+namespace door::fakes {
 
 // Time that moves only when the door waits (or the test moves it). Actions
 // scheduled for a moment run when the door's waiting reaches it.
@@ -92,7 +92,9 @@ class FakeKeyboard : public Keyboard {
   // Each character of the text as one key.
   void type(std::string_view text);
   // A key without a character: code 0, then the scan code.
-  void pressScanCode(unsigned char scanCode) { keys.push_back(std::string(1, '\0') + char(scanCode)); }
+  void pressScanCode(unsigned char scanCode) {
+    keys.push_back(std::string(1, '\0') + char(scanCode));
+  }
   void pressF8() { ++hotKeys; }
 
   std::deque<std::string> keys;
@@ -114,7 +116,7 @@ class FakeFiles : public Files {
   bool exists(const std::string& name) const { return contents.count(resolve(name)) > 0; }
 
   std::map<std::string, std::string> contents;
-  std::set<std::string> directories;  // names that are directories
+  std::set<std::string> directories;    // names that are directories
   std::set<std::string> failingCloses;  // closing these after writing is error 61
 };
 
@@ -145,7 +147,9 @@ struct FakePlatform {
   FakeCommandRunner commands;
   FakeProgramEnv program;
 
-  Platform devices() { return Platform{serial, console, keyboard, clock, files, commands, program}; }
+  Platform devices() {
+    return Platform{serial, console, keyboard, clock, files, commands, program};
+  }
 };
 
-}  // namespace door::testing
+}  // namespace door::fakes

@@ -8,7 +8,7 @@
 
 #include "platform/files.h"
 
-namespace door::testing {
+namespace door::fakes {
 
 // A file held in memory. It hands out at most `piece` bytes a read, so that
 // line ends can fall across reads.
@@ -31,4 +31,4 @@ class MemoryFile : public InputFile {
   std::size_t position_ = 0;
 };
 
-}  // namespace door::testing
+}  // namespace door::fakes

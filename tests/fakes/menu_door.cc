@@ -1,6 +1,6 @@
 #include "fakes/menu_door.h"
 
-namespace door::testing {
+namespace door::fakes {
 
 MenuDoor::MenuDoor(const VariantProfile& running) : DoorFixture(Visit{.local = true}) {
   profile = running;
@@ -35,4 +35,4 @@ int occurrences(std::string_view text, std::string_view part) {
   return count;
 }
 
-}  // namespace door::testing
+}  // namespace door::fakes

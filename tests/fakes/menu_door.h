@@ -5,7 +5,7 @@
 
 #include "fakes/door_fixture.h"
 
-namespace door::testing {
+namespace door::fakes {
 
 // The door fixture in local mode with ANSI colour, so the local screen shows
 // every colour, running the given profile with the menu text below.
@@ -26,4 +26,4 @@ int rowStartingWith(const ScreenModel& screen, std::string_view text);
 int attributeOfRow(const ScreenModel& screen, std::string_view text);
 int occurrences(std::string_view text, std::string_view part);
 
-}  // namespace door::testing
+}  // namespace door::fakes

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace door::testing {
+namespace door::fakes {
 
 PtyPair::PtyPair() {
   master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -50,4 +50,4 @@ std::string PtyPair::receive(std::size_t count) {
   return got;
 }
 
-}  // namespace door::testing
+}  // namespace door::fakes

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace door::testing {
+namespace door::fakes {
 
 // A pseudo-terminal for tests of the real devices: the master side plays
 // the caller's modem, the slave path is the door's device.
@@ -27,4 +27,4 @@ class PtyPair {
   std::string slavePath_;
 };
 
-}  // namespace door::testing
+}  // namespace door::fakes
