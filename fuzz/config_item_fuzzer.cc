@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "core/door.h"
 #include "fakes/fake_platform.h"
 #include "fuzz/fuzz_file.h"
 #include "platform/errors.h"
 #include "startup/config.h"
-#include "startup/door.h"
 
 namespace {
 

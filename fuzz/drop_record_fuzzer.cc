@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/door.h"
+#include "core/numbers.h"
 #include "fakes/fake_platform.h"
 #include "platform/errors.h"
-#include "startup/door.h"
 #include "startup/drop_record.h"
-#include "startup/numbers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The first byte tells how much of the rest is the command tail.

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "core/text_file.h"
 #include "fuzz/fuzz_file.h"
 #include "platform/errors.h"
 #include "startup/config.h"
-#include "startup/text_file.h"
 
 namespace {
 

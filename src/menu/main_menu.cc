@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "core/door.h"
 #include "menu/restore_request.h"
 #include "menu/text_pager.h"
-#include "startup/door.h"
+#include "terminal/leave_door.h"
 #include "terminal/line_editor.h"
 #include "terminal/output.h"
 #include "terminal/status_line.h"
-#include "timing/leave_door.h"
 #include "timing/visit_clock.h"
 
 namespace door {

@@ -4,11 +4,11 @@
 #include <string>
 #include <utility>
 
-#include "startup/door.h"
-#include "startup/text_file.h"
+#include "core/door.h"
+#include "core/text_file.h"
+#include "terminal/leave_door.h"
 #include "terminal/line_editor.h"
 #include "terminal/output.h"
-#include "timing/leave_door.h"
 
 namespace door {
 namespace {

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "startup/door.h"
-#include "startup/text_file.h"
+#include "core/door.h"
+#include "core/text_file.h"
 #include "terminal/line_editor.h"
 #include "terminal/output.h"
 #include "terminal/status_line.h"

@@ -36,11 +36,6 @@ class RuntimeError : public std::runtime_error {
   std::string file_;
 };
 
-// The visit is over. Thrown by the routines that end the door once they have
-// done their part; only startDoor catches it, after which every device is
-// closed and the program exits with status 0.
-struct DoorEnded {};
-
 // The short English name of a run-time error code ("File not found").
 std::string errorName(int code);
 

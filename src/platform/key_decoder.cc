@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "terminal/cp437.h"
+#include "platform/cp437.h"
 
 namespace door {
 namespace {

@@ -13,11 +13,11 @@
 #include <cstdlib>
 
 #include "platform/command_words.h"
+#include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/file_descriptor.h"
 #include "platform/file_name_lookup.h"
 #include "platform/linux_files.h"
-#include "terminal/cp437.h"
 
 extern char** environ;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "terminal/cp437.h"
+#include "platform/cp437.h"
 
 namespace door {
 namespace {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "terminal/cp437.h"
+#include "platform/cp437.h"
 
 namespace door {
 namespace {

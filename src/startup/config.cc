@@ -1,8 +1,8 @@
 #include "startup/config.h"
 
+#include "core/door.h"
+#include "core/numbers.h"
 #include "platform/errors.h"
-#include "startup/door.h"
-#include "startup/numbers.h"
 
 namespace door {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "startup/text_file.h"
+#include "core/text_file.h"
 
 namespace door {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "core/door.h"
 #include "fakes/fake_platform.h"
 #include "fakes/memory_file.h"
 #include "fakes/raised_error.h"
 #include "platform/errors.h"
-#include "startup/door.h"
 #include "startup/profiles.h"
 
 namespace door {

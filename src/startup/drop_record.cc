@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "core/door.h"
+#include "core/numbers.h"
 #include "platform/errors.h"
-#include "startup/door.h"
-#include "startup/numbers.h"
 
 namespace door {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "core/door.h"
 #include "fakes/fake_platform.h"
 #include "fakes/raised_error.h"
 #include "platform/errors.h"
-#include "startup/door.h"
 #include "startup/profiles.h"
 
 namespace door {

@@ -1,7 +1,6 @@
 #include "startup/error_trap.h"
 
-#include "startup/door.h"
-#include "startup/start_door.h"
+#include "core/door.h"
 
 namespace door {
 

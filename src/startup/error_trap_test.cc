@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "core/door.h"
 #include "fakes/fake_platform.h"
-#include "startup/door.h"
 #include "startup/profiles.h"
 
 namespace door {

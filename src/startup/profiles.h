@@ -1,6 +1,6 @@
 #pragma once
 
-#include "startup/variant_profile.h"
+#include "core/variant_profile.h"
 
 namespace door {
 

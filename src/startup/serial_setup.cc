@@ -1,8 +1,8 @@
 #include "startup/serial_setup.h"
 
-#include "startup/door.h"
-#include "startup/numbers.h"
-#include "startup/start_door.h"
+#include "core/carrier.h"
+#include "core/door.h"
+#include "core/numbers.h"
 
 namespace door {
 namespace {
@@ -26,12 +26,6 @@ void selectStatusPort(Door& door) {
   door.state.statusPort = door.state.config.portName == "COM1" ? kCom1StatusPort : kOtherStatusPort;
 }
 
-bool carrierPresent(Door& door) {
-  const DoorState& state = door.state;
-  return door.serial.carrierPresent(state.statusPort == kCom1StatusPort ? "COM1"
-                                                                        : state.config.portName);
-}
-
 void decideLocalMode(Door& door) {
   DoorState& state = door.state;
   state.localMode = 0;
@@ -50,13 +44,6 @@ void decideLocalMode(Door& door) {
     door.serial.serialOpen(state.config.portName + ":" + state.baudText + state.commSettings);
   }
   door.keyboard.startReading();
-}
-
-void watchCarrier(Door& door) {
-  if (door.state.localMode == 1) return;
-  if (carrierPresent(door)) return;
-  // The caller has hung up: nobody is left to say goodbye to or to wait for.
-  endDoor(door);
 }
 
 }  // namespace door

@@ -4,11 +4,13 @@
 
 #include <string>
 
+#include "core/carrier.h"
+#include "core/door.h"
 #include "fakes/fake_platform.h"
 #include "fakes/raised_error.h"
 #include "platform/errors.h"
-#include "startup/door.h"
 #include "startup/profiles.h"
+#include "terminal/leave_door.h"
 
 namespace door {
 namespace {
@@ -105,7 +107,7 @@ TEST_F(SerialSetupTest, Com0ShowsTheNoticeAndPausesInLocalMode) {
 
 TEST_F(SerialSetupTest, F8DuringTheLocalPauseLeavesTheDoor) {
   setUp("COM0", " 2400", true);
-  armHotKey(door);
+  armHotKey(door, leaveDoor);
   fake.clock.at(200, [&] { fake.keyboard.pressF8(); });
   EXPECT_THROW(decideLocalMode(door), DoorEnded);
   // The pause stops at the press; the goodbye's three seconds follow.

@@ -2,13 +2,14 @@
 
 #include <new>
 
+#include "core/door.h"
 #include "menu/main_menu.h"
 #include "startup/config.h"
-#include "startup/door.h"
 #include "startup/drop_record.h"
 #include "startup/error_trap.h"
 #include "startup/serial_setup.h"
 #include "terminal/colour.h"
+#include "terminal/leave_door.h"
 #include "timing/visit_clock.h"
 
 namespace door {
@@ -23,10 +24,7 @@ void setFixedTexts(DoorState& state) {
   state.ansiReset = "\x1b[0m";
 }
 
-namespace {
-
-// Steps 3 to 14 of start-up; F8 and the error trap are armed by the caller.
-[[noreturn]] void runVisit(Door& door) {
+void prepareVisit(Door& door) {
   door.state.title = door.profile.title;
   pollEvents(door);
   fillColourMap(door);
@@ -44,8 +42,9 @@ namespace {
   decideLocalMode(door);
   pollEvents(door);
   startVisitClock(door);
-  runMainMenu(door);
 }
+
+namespace {
 
 // The last step of every way out: the link closed with DTR up. A failure
 // here can no longer be reported anywhere useful.
@@ -63,17 +62,13 @@ void closeLink(Door& door) {
 
 }  // namespace
 
-void endDoor(Door& door) {
-  stopTimer(door);
-  throw DoorEnded{};
-}
-
 int startDoor(const VariantProfile& profile, const Platform& platform) {
   Door door(profile, platform);
-  armHotKey(door);
+  armHotKey(door, leaveDoor);
   try {
     try {
-      runVisit(door);
+      prepareVisit(door);
+      runMainMenu(door);
     } catch (const RuntimeError& error) {
       onRuntimeError(door, error);
     } catch (const std::bad_alloc&) {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/variant_profile.h"
 #include "platform/platform.h"
-#include "startup/variant_profile.h"
 
 namespace door {
 
@@ -12,10 +12,13 @@ struct DoorState;
 // every way out.
 int startDoor(const VariantProfile& profile, const Platform& platform);
 
+// Everything before the main menu, up to and including the start of the
+// visit clock: the profile's title, colours, the rate option, KVRN.CFG and
+// MAIN.MNU, the drop record, the fixed texts and the local-mode decision.
+// F8 and the error trap are armed by the caller.
+void prepareVisit(Door& door);
+
 // The fixed line settings and control texts of output and echo.
 void setFixedTexts(DoorState& state);
-
-// Closes the serial link (DTR stays up) and ends the visit.
-[[noreturn]] void endDoor(Door& door);
 
 }  // namespace door

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "startup/door.h"
-#include "startup/numbers.h"
+#include "core/door.h"
+#include "core/numbers.h"
 
 namespace door {
 namespace {

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
-#include "startup/door.h"
-#include "startup/numbers.h"
-#include "startup/serial_setup.h"
+#include "core/carrier.h"
+#include "core/door.h"
+#include "core/numbers.h"
+#include "core/time_of_day.h"
+#include "terminal/leave_door.h"
 #include "terminal/output.h"
-#include "timing/leave_door.h"
-#include "timing/visit_clock.h"
 
 namespace door {
 namespace {

@@ -3,10 +3,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "startup/door.h"
-#include "startup/serial_setup.h"
+#include "core/carrier.h"
+#include "core/door.h"
 #include "terminal/colour.h"
-#include "timing/visit_clock.h"
 
 namespace door {
 namespace {
@@ -64,8 +63,8 @@ void emitText(Door& door) {
   } else {
     writeLine(door, s.outText);
   }
-  checkTimeLimit(door);
-  warnMinutesLeft(door);
+  // The time checks, once the visit clock has started.
+  if (door.events.afterOutput != nullptr) door.events.afterOutput(door);
 }
 
 void printLine(Door& door) {

@@ -7,7 +7,7 @@ struct Door;
 // The local screen gets a copy when localMode is 1 or sysopDisplay is -1.
 bool localCopyWanted(const Door& door);
 // Writes outText to both sides as a line (noNewline 0) or open (1), then
-// runs the time checks.
+// runs events.afterOutput (the time checks, once the visit clock runs).
 void emitText(Door& door);
 // lineText as a line.
 void printLine(Door& door);

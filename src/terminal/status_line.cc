@@ -1,6 +1,6 @@
 #include "terminal/status_line.h"
 
-#include "startup/door.h"
+#include "core/door.h"
 
 namespace door {
 

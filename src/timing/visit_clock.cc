@@ -1,31 +1,17 @@
 #include "timing/visit_clock.h"
 
-#include <cctype>
 #include <cmath>
 #include <string>
 
-#include "startup/door.h"
-#include "startup/numbers.h"
-#include "startup/start_door.h"
+#include "core/door.h"
+#include "core/numbers.h"
+#include "core/time_of_day.h"
 #include "terminal/output.h"
 
 namespace door {
 namespace {
 
-constexpr int kSecondsPerDay = 86400;
-// A reading that falls back by more than this is taken as midnight passed;
-// a smaller step back is the clock being set right.
-constexpr int kMidnightFallBack = kSecondsPerDay / 2;
 constexpr float kWarningWindow = 180;
-
-int twoDigits(const std::string& text, std::size_t at) {
-  int value = 0;
-  for (std::size_t i = at; i < at + 2; ++i) {
-    const bool digit = i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]));
-    value = value * 10 + (digit ? text[i] - '0' : 0);
-  }
-  return value;
-}
 
 float minutesLeft(Door& door) {
   return std::floor((door.state.visitEnd - secondsOfDay(door)) / 60);
@@ -33,21 +19,14 @@ float minutesLeft(Door& door) {
 
 }  // namespace
 
-float secondsOfDay(Door& door) {
-  const std::string text = door.clock.clockText();
-  const int reading = twoDigits(text, 0) * 3600 + twoDigits(text, 3) * 60 + twoDigits(text, 6);
-  DoorState& s = door.state;
-  if (s.lastClockSeconds >= 0 && s.lastClockSeconds - reading > kMidnightFallBack) ++s.clockDays;
-  s.lastClockSeconds = reading;
-  return static_cast<float>(s.clockDays * kSecondsPerDay + reading);
-}
-
 void startVisitClock(Door& door) {
   DoorState& s = door.state;
   s.visitEnd = s.config.allowedMinutes * 60 + secondsOfDay(door);
   s.ansiOn = s.graphicsMode == 2 ? 1 : 0;
   s.warningArmed = 1;
   s.visitClockStarted = true;
+  // From now on every line of output runs the time checks.
+  door.events.afterOutput = onClockTick;
 }
 
 void onClockTick(Door& door) {

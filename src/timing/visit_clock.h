@@ -4,9 +4,8 @@ namespace door {
 
 struct Door;
 
-// Seconds since the start of the day; past midnight the count goes on
-// (86400 and up) for the rest of the visit.
-float secondsOfDay(Door& door);
+// Sets the end of the visit and hands output its time checks (onClockTick
+// after every line).
 void startVisitClock(Door& door);
 // The one-second tick: checkTimeLimit, then warnMinutesLeft.
 void onClockTick(Door& door);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/time_of_day.h"
 #include "fakes/door_fixture.h"
 #include "terminal/line_editor.h"
 

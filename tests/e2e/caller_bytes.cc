@@ -1,6 +1,6 @@
 #include "e2e/caller_bytes.h"
 
-#include "startup/variant_profile.h"
+#include "core/variant_profile.h"
 
 namespace door::e2e {
 namespace {

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "startup/profiles.h"
-#include "terminal/cp437.h"
 
 namespace door {
 namespace {

@@ -5,11 +5,11 @@
 #include <string_view>
 #include <vector>
 
+#include "core/variant_profile.h"
 #include "e2e/caller_bytes.h"
 #include "e2e/door_session.h"
 #include "e2e/door_setup.h"
 #include "e2e/screen_replica.h"
-#include "startup/variant_profile.h"
 
 namespace door::e2e {
 

@@ -3,11 +3,12 @@
 #include <functional>
 #include <string>
 
+#include "core/door.h"
 #include "fakes/fake_platform.h"
 #include "platform/errors.h"
-#include "startup/door.h"
 #include "startup/start_door.h"
 #include "terminal/colour.h"
+#include "terminal/leave_door.h"
 #include "timing/visit_clock.h"
 
 namespace door::fakes {
@@ -29,7 +30,7 @@ class DoorFixture {
  public:
   explicit DoorFixture(Visit visit = {}) : door(profile, fake.devices()) {
     DoorState& s = door.state;
-    armHotKey(door);
+    armHotKey(door, leaveDoor);
     s.title = profile.title;
     fillColourMap(door);
     s.config.dropFilePath = "DOOR.SYS";

@@ -1,4 +1,4 @@
-#include "startup/events.h"
+#include "core/events.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "startup/text_file.h"
+#include "core/text_file.h"
 
 #include <algorithm>
 #include <cstring>

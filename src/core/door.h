@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/door_state.h"
+#include "core/events.h"
+#include "core/variant_profile.h"
 #include "platform/platform.h"
-#include "startup/door_state.h"
-#include "startup/events.h"
-#include "startup/variant_profile.h"
 
 namespace door {
 

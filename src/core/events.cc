@@ -1,10 +1,8 @@
-#include "startup/events.h"
+#include "core/events.h"
 
 #include <algorithm>
 
-#include "startup/door.h"
-#include "startup/start_door.h"
-#include "timing/leave_door.h"
+#include "core/door.h"
 
 namespace door {
 namespace {
@@ -14,13 +12,15 @@ bool servedHotKey(Door& door) {
   if (!events.hotKeyArmed) return false;
   if (!events.hotKeyHeld && !door.keyboard.takeHotKey()) return false;
   if (events.hotKeyRunning) {
-    // leaveDoor runs as the F8 handler and never returns: the press waits.
+    // The F8 handler (the goodbye) is still running: the press waits.
     events.hotKeyHeld = true;
     return false;
   }
   events.hotKeyHeld = false;
   events.hotKeyRunning = true;
-  leaveDoor(door);
+  events.hotKeyHandler(door);
+  events.hotKeyRunning = false;
+  return true;
 }
 
 bool servedTick(Door& door) {
@@ -42,7 +42,10 @@ bool servedTick(Door& door) {
 
 }  // namespace
 
-void armHotKey(Door& door) { door.events.hotKeyArmed = true; }
+void armHotKey(Door& door, EventHandler handler) {
+  door.events.hotKeyHandler = handler;
+  door.events.hotKeyArmed = true;
+}
 
 void pollEvents(Door& door) {
   if (door.events.trapRunning) return;
@@ -60,7 +63,14 @@ void armTimer(Door& door, int periodSeconds, EventHandler handler) {
   events.nextTickMillis = door.clock.steadyMillis() + events.timerPeriodSeconds * 1000;
 }
 
-void stopTimer(Door& door) { door.events.timerOn = false; }
+void stopTimer(Door& door) {
+  door.events.timerOn = false;
+}
+
+void endDoor(Door& door) {
+  stopTimer(door);
+  throw DoorEnded{};
+}
 
 void waitForActivity(Door& door, int maxWaitMillis) {
   const EventState& events = door.events;

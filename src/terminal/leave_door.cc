@@ -1,7 +1,6 @@
-#include "timing/leave_door.h"
+#include "terminal/leave_door.h"
 
-#include "startup/door.h"
-#include "startup/start_door.h"
+#include "core/door.h"
 #include "terminal/output.h"
 
 namespace door {

@@ -1,4 +1,4 @@
-#include "timing/leave_door.h"
+#include "terminal/leave_door.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +96,7 @@ TEST(LeaveDoorTest, F8BeforeTheVisitClockStarted) {
   fakes::FakePlatform fake;
   const VariantProfile profile{"Vorbeck", kGoodbye, "", true, {}};
   Door door(profile, fake.devices());
-  armHotKey(door);
+  armHotKey(door, leaveDoor);
   door.state.sysopDisplay = -1;
   fake.keyboard.pressF8();
   EXPECT_THROW(pollEvents(door), DoorEnded);

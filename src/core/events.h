@@ -7,11 +7,17 @@ namespace door {
 struct Door;
 using EventHandler = void (*)(Door&);
 
+// The visit is over. Thrown by endDoor once the routine ending the door has
+// done its part; only startDoor catches it, after which every device is
+// closed and the program exits with status 0.
+struct DoorEnded {};
+
 // The two asynchronous events, F8 and the periodic timer, and the error
 // trap's flag. Events are served only by pollEvents, one per call.
 struct EventState {
   bool hotKeyArmed = false;
-  bool hotKeyRunning = false;  // leaveDoor runs as the F8 handler
+  EventHandler hotKeyHandler = nullptr;
+  bool hotKeyRunning = false;  // the F8 handler runs
   bool hotKeyHeld = false;     // an F8 press waits for its handler to end
 
   bool timerOn = false;
@@ -21,10 +27,14 @@ struct EventState {
   bool timerRunning = false;  // the handler of the current arming runs
 
   bool trapRunning = false;
+
+  // Run after every line of output; the visit clock sets it to its time
+  // checks once it has started.
+  EventHandler afterOutput = nullptr;
 };
 
-// Arms F8: from now on a press runs leaveDoor at the next poll.
-void armHotKey(Door& door);
+// Arms F8: from now on a press runs the handler at the next poll.
+void armHotKey(Door& door, EventHandler handler);
 // Serves at most one pending event, running its handler to its end.
 void pollEvents(Door& door);
 // Switches the periodic timer on with a new period and handler; the first
@@ -34,5 +44,9 @@ void stopTimer(Door& door);
 // Blocks until input may be waiting, the next tick is due, or
 // maxWaitMillis passed (-1: no limit of its own).
 void waitForActivity(Door& door, int maxWaitMillis);
+
+// Ends the visit: the timer stops, and start-up closes the link (DTR stays
+// up) as the visit unwinds.
+[[noreturn]] void endDoor(Door& door);
 
 }  // namespace door

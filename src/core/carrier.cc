@@ -1,0 +1,20 @@
+#include "core/carrier.h"
+
+#include "core/door.h"
+
+namespace door {
+
+bool carrierPresent(Door& door) {
+  const DoorState& state = door.state;
+  return door.serial.carrierPresent(state.statusPort == kCom1StatusPort ? "COM1"
+                                                                        : state.config.portName);
+}
+
+void watchCarrier(Door& door) {
+  if (door.state.localMode == 1) return;
+  if (carrierPresent(door)) return;
+  // The caller has hung up: nobody is left to say goodbye to or to wait for.
+  endDoor(door);
+}
+
+}  // namespace door
