@@ -142,6 +142,39 @@ class CallerEnd {
   char buffer_[65536];
 };
 
+// A profiler or tracer to run the door and the reference pager under, such
+// as KVRN_BENCH_PREFIX="strace -c -o /tmp/{}.strace", where {} stands for
+// the program's name.
+const char* benchPrefix() {
+  const char* prefix = std::getenv("KVRN_BENCH_PREFIX");
+  return prefix && *prefix ? prefix : nullptr;
+}
+
+void runUnderPrefix(SessionSetup& setup) {
+  const char* prefix = benchPrefix();
+  if (!prefix) return;
+  const std::string name = std::filesystem::path(setup.program).filename();
+  std::istringstream words(prefix);
+  std::vector<std::string> command;
+  for (std::string word; words >> word;) {
+    for (auto at = word.find("{}"); at != std::string::npos; at = word.find("{}")) {
+      word.replace(at, 2, name);
+    }
+    command.push_back(word);
+  }
+  command.push_back(setup.program);
+  command.insert(command.end(), setup.arguments.begin(), setup.arguments.end());
+  setup.program = command.front();
+  setup.arguments.assign(command.begin() + 1, command.end());
+}
+
+// The caller hangs up and the program ends on its own, so that a tracer
+// around it has its say.
+void hangUpAndWait(DoorSession& session) {
+  session.hangUp();
+  session.waitForExit();
+}
+
 SessionSetup benchVisit(const std::string& buildDir, const std::string& fileList = {},
                         bool ansi = false) {
   VisitFiles files;
@@ -272,7 +305,9 @@ void catReference(const std::string& bytes, double& cpu, double& wall) {
 // The door's main screen as an ANSI caller first gets it.
 std::string firstScreen(const SessionSetup& setup) {
   DoorSession session(setup);
-  return CallerEnd(session.callerFd()).through(kMenuScreenEnd);
+  std::string screen = CallerEnd(session.callerFd()).through(kMenuScreenEnd);
+  hangUpAndWait(session);
+  return screen;
 }
 
 struct PagingRun {
@@ -307,6 +342,7 @@ PagingRun pageThrough(const SessionSetup& setup) {
   }
   run.wall = secondsBetween(started, SteadyClock::now());
   run.cpu = cpuSeconds(session.pid()) - cpuBefore;
+  hangUpAndWait(session);
   return run;
 }
 
@@ -320,6 +356,7 @@ double median(std::vector<double> samples) {
 void paging(const std::string& buildDir, const std::string& benchDir) {
   const std::string list = fileList();
   SessionSetup door = benchVisit(buildDir, list, /*ansi=*/true);
+  runUnderPrefix(door);
   const std::string screen = firstScreen(door);
 
   SessionSetup reference;
@@ -327,11 +364,14 @@ void paging(const std::string& buildDir, const std::string& benchDir) {
   reference.arguments = {"SCREEN", "FILES.LST"};
   reference.files = {{"SCREEN", screen}, {"FILES.LST", list}};
   reference.drainCaller = false;
+  runUnderPrefix(reference);
 
   std::vector<double> doorCpu, doorWall, referenceCpu, referenceWall, catCpu, catWall;
   std::size_t doorBytes = 0;
   std::size_t referenceBytes = 0;
-  for (int round = 0; round < kPagingRounds; ++round) {
+  // Under a profiler one turn is enough, and its times mean little.
+  const int rounds = benchPrefix() ? 1 : kPagingRounds;
+  for (int round = 0; round < rounds; ++round) {
     const PagingRun byDoor = pageThrough(door);
     const PagingRun byReference = pageThrough(reference);
     double cpu = 0;
@@ -360,9 +400,9 @@ void paging(const std::string& buildDir, const std::string& benchDir) {
       "Paging %d lines (%zu bytes to the caller, medians of %d turns): door CPU %.3f s, wall "
       "%.3f s; reference pager CPU %.3f s, wall %.3f s; ratio CPU %.2f, wall %.2f (target <= "
       "1.3 / 1.2: %s); cat CPU %.3f s, wall %.3f s\n",
-      kPagedLines, doorBytes, kPagingRounds, median(doorCpu), median(doorWall),
-      median(referenceCpu), median(referenceWall), cpuRatio, wallRatio,
-      verdict(cpuRatio <= 1.3 && wallRatio <= 1.2), median(catCpu), median(catWall));
+      kPagedLines, doorBytes, rounds, median(doorCpu), median(doorWall), median(referenceCpu),
+      median(referenceWall), cpuRatio, wallRatio, verdict(cpuRatio <= 1.3 && wallRatio <= 1.2),
+      median(catCpu), median(catWall));
 }
 
 void startUp(const std::string& buildDir) {
