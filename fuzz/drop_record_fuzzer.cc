@@ -10,6 +10,7 @@
 #include "core/numbers.h"
 #include "fakes/fake_platform.h"
 #include "platform/errors.h"
+#include "startup/door_options.h"
 #include "startup/drop_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -18,13 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t tailLength = size > 0 ? std::min<std::size_t>(data[0] % 32, size - 1) : 0;
   door::fakes::FakePlatform fake;
   if (size > 0) {
-    fake.program.tail.assign(bytes + 1, tailLength);
+    fake.program.args = {std::string(bytes + 1, tailLength)};
     fake.files.contents["CALLER.DAT"].assign(bytes + 1 + tailLength, size - 1 - tailLength);
   }
   const door::VariantProfile profile;
   door::Door door(profile, fake.devices());
   door.state.config.dropFilePath = "CALLER.DAT";
   try {
+    door.state.options = door::parseDoorOptions(door.program.arguments());
     door::readRateOption(door);
     door::readDropRecord(door);
     const std::string recordRate = door.state.baudText;
@@ -34,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (s.graphicsMode != 1 && s.graphicsMode != 2) std::abort();
     if (s.baudText != recordRate && s.baudText != door::numberText(s.lockedRate)) std::abort();
   } catch (const door::RuntimeError&) {
+  } catch (const door::OptionError&) {
   }
   return 0;
 }

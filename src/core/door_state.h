@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace door {
@@ -12,6 +13,18 @@ struct DoorConfig {
   std::string bbsName;
   std::string idleLimitText;
   float allowedMinutes = 0;
+};
+
+// The door's Linux options: the program arguments that begin with "--".
+struct DoorOptions {
+  std::optional<std::string> dropFile;  // --drop-file: in place of KVRN.CFG's first item
+  bool utf8 = false;                    // --utf8
+  bool help = false;                    // --help
+  bool version = false;                 // --version
+  bool check = false;                   // --check
+  std::optional<std::string> logPath;   // --log
+  // The other arguments joined by single blanks: what the /C scan reads.
+  std::string commandTail;
 };
 
 // The seven lines of MAIN.MNU.
@@ -30,6 +43,7 @@ struct MenuText {
 struct DoorState {
   std::string title;
 
+  DoorOptions options;
   DoorConfig config;
   MenuText menu;
 

@@ -27,10 +27,7 @@ void onTerminationSignal(int) {
 }  // namespace
 
 LinuxProgramEnv::LinuxProgramEnv(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail_ += ' ';
-    tail_ += argv[i];
-  }
+  for (int i = 1; i < argc; ++i) arguments_.emplace_back(argv[i]);
   if (::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("no wake pipe");
   terminationSignalled = 0;
   struct sigaction action {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/program_env.h"
 
@@ -15,13 +16,13 @@ class LinuxProgramEnv : public ProgramEnv {
   LinuxProgramEnv(const LinuxProgramEnv&) = delete;
   LinuxProgramEnv& operator=(const LinuxProgramEnv&) = delete;
 
-  std::string commandTail() override { return tail_; }
+  std::vector<std::string> arguments() override { return arguments_; }
   bool terminationRequested() override;
   // Readable once a termination signal has come.
   int wakeDescriptor() const;
 
  private:
-  std::string tail_;
+  std::vector<std::string> arguments_;
 };
 
 }  // namespace door

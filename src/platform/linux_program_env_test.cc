@@ -7,20 +7,20 @@
 namespace door {
 namespace {
 
-TEST(LinuxProgramEnvTest, CommandTailJoinsTheArgumentsWithSingleBlanks) {
+TEST(LinuxProgramEnvTest, ArgumentsAreThoseAfterTheProgramsName) {
   const struct {
+    std::vector<std::string> argv;
     std::vector<std::string> arguments;
-    const char* tail;
   } cases[] = {
-      {{"KVRN2"}, ""},
-      {{"KVRN2", "/C=2400"}, "/C=2400"},
-      {{"KVRN2", "/c", "x  y", ""}, "/c x  y "},
+      {{"KVRN2"}, {}},
+      {{"KVRN2", "/C=2400"}, {"/C=2400"}},
+      {{"KVRN2", "/c", "x  y", "", "--drop-file"}, {"/c", "x  y", "", "--drop-file"}},
   };
   for (const auto& c : cases) {
     std::vector<char*> argv;
-    for (const std::string& a : c.arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : c.argv) argv.push_back(const_cast<char*>(a.c_str()));
     LinuxProgramEnv env(static_cast<int>(argv.size()), argv.data());
-    EXPECT_EQ(env.commandTail(), c.tail);
+    EXPECT_EQ(env.arguments(), c.arguments);
   }
 }
 

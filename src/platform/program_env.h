@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace door {
 
@@ -8,8 +9,8 @@ namespace door {
 class ProgramEnv {
  public:
   virtual ~ProgramEnv() = default;
-  // The program's arguments joined by single blanks.
-  virtual std::string commandTail() = 0;
+  // The program's arguments, without the program's own name.
+  virtual std::vector<std::string> arguments() = 0;
   // True once SIGHUP or SIGTERM has asked the door to end.
   virtual bool terminationRequested() = 0;
 };

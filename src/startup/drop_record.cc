@@ -41,7 +41,7 @@ std::string bytes(const DropRecordBytes& record, std::size_t offset, std::size_t
 }  // namespace
 
 void readRateOption(Door& door) {
-  const std::string tail = scannedTail(door.program.commandTail());
+  const std::string tail = scannedTail(door.state.options.commandTail);
   float& lockedRate = door.state.lockedRate;
   lockedRate = 0;
   if (tail.find("/C") != std::string::npos) lockedRate = kPlainLock;

@@ -4,7 +4,8 @@ namespace door {
 
 struct Door;
 
-// Sets lockedRate from the command tail's /C or /C= option.
+// Sets lockedRate from the command tail's /C or /C= option (the tail holds
+// no "--" option: readDoorOptions has taken them out).
 void readRateOption(Door& door);
 // Reads record 1 of the drop file into baudText, graphicsMode, sysopDisplay
 // and callerName.

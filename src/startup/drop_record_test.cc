@@ -33,7 +33,7 @@ class DropRecordTest : public ::testing::Test {
   }
 
   float lockFor(const std::string& tail) {
-    fake.program.tail = tail;
+    door.state.options.commandTail = tail;
     readRateOption(door);
     return door.state.lockedRate;
   }

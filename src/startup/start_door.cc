@@ -5,6 +5,7 @@
 #include "core/door.h"
 #include "menu/main_menu.h"
 #include "startup/config.h"
+#include "startup/door_options.h"
 #include "startup/drop_record.h"
 #include "startup/error_trap.h"
 #include "startup/serial_setup.h"
@@ -28,9 +29,11 @@ void prepareVisit(Door& door) {
   door.state.title = door.profile.title;
   pollEvents(door);
   fillColourMap(door);
+  readDoorOptions(door);
   readRateOption(door);
   pollEvents(door);
   readConfig(door);
+  applyDropFileOption(door);
   pollEvents(door);
   readMenuText(door);
   pollEvents(door);

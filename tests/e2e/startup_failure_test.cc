@@ -1,5 +1,6 @@
 // The real programs started in a door directory whose set-up files are
-// missing or broken: each ends at once with status 0 and one report line.
+// missing or broken, or with options the door does not know: each ends at
+// once with status 0 and one report line.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -22,9 +23,10 @@ struct ProgramRun {
 
 // Runs a program in the directory with no terminal: its console then writes
 // plain lines.
-ProgramRun runIn(const std::string& directory, const std::string& program) {
-  const std::string command =
-      "cd '" + directory + "' && '" KVRN_BUILD_DIR "/" + program + "' </dev/null 2>&1";
+ProgramRun runIn(const std::string& directory, const std::string& program,
+                 const std::string& arguments) {
+  const std::string command = "cd '" + directory + "' && '" KVRN_BUILD_DIR "/" + program + "' " +
+                              arguments + " </dev/null 2>&1";
   ProgramRun run;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
@@ -41,20 +43,35 @@ struct BrokenDirectory {
   std::map<std::string, std::string> files;
   std::string subdirectory;  // made in place of a file, when not empty
   std::string report;
+  std::string arguments;  // the program's arguments, as shell words
 };
 
 TEST(StartupFailureTest, EachBrokenDirectoryEndsWithOneReportLine) {
   const BrokenDirectory cases[] = {
-      {"no KVRN.CFG", {}, "", "Error 53: File not found (KVRN.CFG)"},
-      {"KVRN.CFG a directory", {}, "KVRN.CFG", "Error 75: Path/File access error (KVRN.CFG)"},
+      {"no KVRN.CFG", {}, "", "Error 53: File not found (KVRN.CFG)", ""},
+      {"KVRN.CFG a directory", {}, "KVRN.CFG", "Error 75: Path/File access error (KVRN.CFG)", ""},
       {"four items",
        {{"kvrn.cfg", "CALLER.DAT,COM0,Den,5\r\n"}},
        "",
-       "Error 62: Input past end of file (KVRN.CFG)"},
+       "Error 62: Input past end of file (KVRN.CFG)",
+       ""},
       {"no MAIN.MNU",
        {{"KVRN.CFG", "CALLER.DAT,COM0,Den,5,30\r\n"}},
        "",
-       "Error 53: File not found (MAIN.MNU)"},
+       "Error 53: File not found (MAIN.MNU)",
+       ""},
+      {"an unknown option",
+       {{"KVRN.CFG", "CALLER.DAT,COM0,Den,5,30\r\n"},
+        {"MAIN.MNU", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n"}},
+       "",
+       "Unknown option --dropfile (--help lists the options)",
+       "/C --dropfile=CALLER.DAT"},
+      {"an option without its path",
+       {{"KVRN.CFG", "CALLER.DAT,COM0,Den,5,30\r\n"},
+        {"MAIN.MNU", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n"}},
+       "",
+       "Option --drop-file needs a path",
+       "--drop-file"},
   };
   for (const BrokenDirectory& c : cases) {
     char name[] = "/tmp/kvrn-startup-XXXXXX";
@@ -66,7 +83,7 @@ TEST(StartupFailureTest, EachBrokenDirectoryEndsWithOneReportLine) {
     if (!c.subdirectory.empty()) ::mkdir((directory + "/" + c.subdirectory).c_str(), 0755);
 
     for (const char* program : {"KVRN1", "KVRN2"}) {
-      const ProgramRun run = runIn(directory, program);
+      const ProgramRun run = runIn(directory, program, c.arguments);
       EXPECT_EQ(run.status, 0) << c.name << ", " << program;
       EXPECT_EQ(run.output, c.report + "\n") << c.name << ", " << program;
     }

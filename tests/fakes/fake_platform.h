@@ -130,10 +130,10 @@ class FakeCommandRunner : public CommandRunner {
 
 class FakeProgramEnv : public ProgramEnv {
  public:
-  std::string commandTail() override { return tail; }
+  std::vector<std::string> arguments() override { return args; }
   bool terminationRequested() override { return terminate; }
 
-  std::string tail;
+  std::vector<std::string> args;
   bool terminate = false;
 };
 

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/door_state.h"
+
+namespace door {
+
+struct Door;
+
+// An option the door does not know, or one without its value: the one line
+// the operator is shown before the door ends.
+class OptionError : public std::runtime_error {
+ public:
+  explicit OptionError(const std::string& report) : std::runtime_error(report) {}
+};
+
+// Splits the program's arguments into the door's options (those beginning
+// with "--", with their values) and the command tail of the others. Throws
+// OptionError.
+DoorOptions parseDoorOptions(const std::vector<std::string>& arguments);
+
+// Reads the program's arguments into state.options; an option error is
+// reported on the local screen and ends the visit.
+void readDoorOptions(Door& door);
+
+// A drop file named by --drop-file takes the place of KVRN.CFG's first item.
+void applyDropFileOption(Door& door);
+
+}  // namespace door

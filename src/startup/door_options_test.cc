@@ -1,0 +1,107 @@
+#include "startup/door_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fakes/fake_platform.h"
+#include "startup/profiles.h"
+#include "startup/start_door.h"
+
+namespace door {
+namespace {
+
+using fakes::FakePlatform;
+
+TEST(DoorOptionsTest, OptionsAreTakenOutOfTheCommandTail) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string dropFile;  // empty: none given
+    std::string logPath;
+    std::string tail;
+  } cases[] = {
+      {{}, "", "", ""},
+      {{"/C=2400"}, "", "", "/C=2400"},
+      {{"/c", "x  y", ""}, "", "", "/c x  y "},
+      {{"--drop-file", "/sbbs/node1/DOOR32.SYS", "/C"}, "/sbbs/node1/DOOR32.SYS", "", "/C"},
+      {{"/C=9600", "--drop-file=/sbbs/ctrl/DOOR.SYS"}, "/sbbs/ctrl/DOOR.SYS", "", "/C=9600"},
+      {{"--drop-file=a=b", "--log", "/var/log/kvrn.log"}, "a=b", "/var/log/kvrn.log", ""},
+      {{"--log=door.log", "/X", "--utf8", "/Y"}, "", "door.log", "/X /Y"},
+      {{"--drop-file", "ONE", "--drop-file", "TWO"}, "TWO", "", ""},
+  };
+  for (const auto& c : cases) {
+    const DoorOptions options = parseDoorOptions(c.arguments);
+    EXPECT_EQ(options.dropFile.value_or(""), c.dropFile) << c.tail;
+    EXPECT_EQ(options.logPath.value_or(""), c.logPath) << c.tail;
+    EXPECT_EQ(options.commandTail, c.tail);
+  }
+}
+
+TEST(DoorOptionsTest, FlagsAreSetOnlyWhenGiven) {
+  const DoorOptions none = parseDoorOptions({"/C"});
+  EXPECT_FALSE(none.utf8 || none.help || none.version || none.check);
+  EXPECT_FALSE(none.dropFile || none.logPath);
+
+  const DoorOptions all = parseDoorOptions({"--check", "--utf8", "--version", "--help"});
+  EXPECT_TRUE(all.utf8 && all.help && all.version && all.check);
+  EXPECT_EQ(all.commandTail, "");
+}
+
+TEST(DoorOptionsTest, UnknownOrIncompleteOptionsAreRefused) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string report;
+  } cases[] = {
+      {{"--frob"}, "Unknown option --frob (--help lists the options)"},
+      {{"/C", "--UTF8"}, "Unknown option --UTF8 (--help lists the options)"},
+      {{"--"}, "Unknown option -- (--help lists the options)"},
+      {{"--drop=DOOR.SYS"}, "Unknown option --drop (--help lists the options)"},
+      {{"--" + std::string(60, 'x')},
+       "Unknown option --" + std::string(38, 'x') + "... (--help lists the options)"},
+      {{"--drop-file"}, "Option --drop-file needs a path"},
+      {{"--drop-file="}, "Option --drop-file needs a path"},
+      {{"--drop-file", "--utf8"}, "Option --drop-file needs a path"},
+      {{"--log"}, "Option --log needs a path"},
+      {{"--utf8=yes"}, "Option --utf8 takes no value"},
+      {{"--help="}, "Option --help takes no value"},
+  };
+  for (const auto& c : cases) {
+    try {
+      parseDoorOptions(c.arguments);
+      ADD_FAILURE() << "accepted " << c.arguments.front();
+    } catch (const OptionError& error) {
+      EXPECT_EQ(std::string(error.what()), c.report);
+    }
+  }
+}
+
+const std::string kMenu = "1\r\n2\r\n3\r\n4\r\nChoice?\r\nFile?\r\nDisk?\r\n";
+
+TEST(DoorOptionsTest, AnOptionErrorEndsTheDoorBeforeAnythingIsRead) {
+  FakePlatform fake;
+  fake.program.args = {"/C", "--drop-fil", "x"};
+  fake.files.contents["KVRN.CFG"] = "CALLER.DAT,COM1,Den,5,30";
+  fake.files.contents["MAIN.MNU"] = kMenu;
+
+  EXPECT_EQ(startDoor(vorbeckProfile(), fake.devices()), 0);
+  EXPECT_EQ(fake.console.transcript, "Unknown option --drop-fil (--help lists the options)\n");
+  EXPECT_TRUE(fake.serial.openedWith.empty());
+  EXPECT_FALSE(fake.files.exists("CALLER.DAT"));
+}
+
+TEST(DoorOptionsTest, TheDropFileOptionTakesThePlaceOfTheConfiguredOne) {
+  FakePlatform fake;
+  // A path holding /C must not lock the rate.
+  fake.program.args = {"--drop-file", "/sbbs/ctrl/node1/CALLER.DAT"};
+  fake.files.contents["KVRN.CFG"] = "CONFIGURED.DAT,COM1,Den,5,30";
+  fake.files.contents["MAIN.MNU"] = kMenu;
+  fake.files.contents["/sbbs/ctrl/node1/CALLER.DAT"] = std::string(18, ' ') + " 2400";
+
+  EXPECT_EQ(startDoor(vorbeckProfile(), fake.devices()), 0);
+  EXPECT_EQ(fake.serial.openedWith, (std::vector<std::string>{"COM1: 2400,N,8,1,CS,DS,CD"}));
+  EXPECT_FALSE(fake.files.exists("CONFIGURED.DAT"));
+}
+
+}  // namespace
+}  // namespace door
