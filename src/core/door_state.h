@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -85,15 +86,15 @@ struct DoorState {
   // Status line.
   std::string statusTime;
 
-  // Visit clock. Seconds keep counting past midnight: clockDays is how
-  // many times the clock text has fallen back to 0:00:00 during the visit,
-  // lastClockSeconds the last time-of-day reading.
+  // Visit clock. Its seconds start at the time of day it was first read
+  // (clockStartSeconds, -1 until then, at steady time clockStartMillis)
+  // and go on by elapsed time, past midnight too.
   float visitEnd = 0;
   float ansiOn = 0;
   float warnBelow = 0;
   float warningArmed = 0;
-  int clockDays = 0;
-  int lastClockSeconds = -1;
+  int clockStartSeconds = -1;
+  std::int64_t clockStartMillis = 0;
   // False until startVisitClock has run: an F8 during start-up leaves the
   // door by its goodbye, not by a time limit that was never set.
   bool visitClockStarted = false;

@@ -1,17 +1,13 @@
 #include "core/time_of_day.h"
 
 #include <cctype>
+#include <cstdint>
 #include <string>
 
 #include "core/door.h"
 
 namespace door {
 namespace {
-
-constexpr int kSecondsPerDay = 86400;
-// A reading that falls back by more than this is taken as midnight passed;
-// a smaller step back is the clock being set right.
-constexpr int kMidnightFallBack = kSecondsPerDay / 2;
 
 int twoDigits(const std::string& text, std::size_t at) {
   int value = 0;
@@ -25,12 +21,17 @@ int twoDigits(const std::string& text, std::size_t at) {
 }  // namespace
 
 float secondsOfDay(Door& door) {
-  const std::string text = door.clock.clockText();
-  const int reading = twoDigits(text, 0) * 3600 + twoDigits(text, 3) * 60 + twoDigits(text, 6);
   DoorState& s = door.state;
-  if (s.lastClockSeconds >= 0 && s.lastClockSeconds - reading > kMidnightFallBack) ++s.clockDays;
-  s.lastClockSeconds = reading;
-  return static_cast<float>(s.clockDays * kSecondsPerDay + reading);
+  const std::int64_t now = door.clock.steadyMillis();
+  if (s.clockStartSeconds < 0) {
+    const std::string text = door.clock.clockText();
+    s.clockStartSeconds = twoDigits(text, 0) * 3600 + twoDigits(text, 3) * 60 + twoDigits(text, 6);
+    s.clockStartMillis = now;
+  }
+  // Whole seconds as the steady clock counts them, the way a clock's
+  // seconds hand moves.
+  const std::int64_t elapsed = now / 1000 - s.clockStartMillis / 1000;
+  return static_cast<float>(s.clockStartSeconds + elapsed);
 }
 
 }  // namespace door

@@ -4,8 +4,10 @@ namespace door {
 
 struct Door;
 
-// Seconds since the start of the day; past midnight the count goes on
-// (86400 and up) for the rest of the visit.
+// The visit's seconds: the time of day (in seconds) when the door first
+// read it, then on by elapsed time on the steady clock, so that no step of
+// the system clock (daylight saving, the clock set right) moves a limit;
+// past midnight the count goes on (86400 and up).
 float secondsOfDay(Door& door);
 
 }  // namespace door

@@ -10,9 +10,11 @@ namespace door {
 class Clock {
  public:
   virtual ~Clock() = default;
-  // Local time of day, "hh:mm:ss".
+  // Local time of day, "hh:mm:ss": what the operator reads. It may jump
+  // (daylight saving, the clock set right), so nothing is timed by it.
   virtual std::string clockText() = 0;
-  // Milliseconds on a clock that never jumps.
+  // Milliseconds on a clock that never jumps: every limit and the periodic
+  // timer count on it.
   virtual std::int64_t steadyMillis() = 0;
   // Blocks until a watched device may have input, a termination signal came,
   // or maxWaitMillis passed (-1: no limit). Never spins; may return early.

@@ -21,6 +21,7 @@ float minutesLeft(Door& door) {
 
 void startVisitClock(Door& door) {
   DoorState& s = door.state;
+  s.clockStartSeconds = -1;
   s.visitEnd = s.config.allowedMinutes * 60 + secondsOfDay(door);
   s.ansiOn = s.graphicsMode == 2 ? 1 : 0;
   s.warningArmed = 1;

@@ -4,8 +4,8 @@ namespace door {
 
 struct Door;
 
-// Sets the end of the visit and hands output its time checks (onClockTick
-// after every line).
+// Starts the visit's seconds afresh from the time of day, sets the end of
+// the visit and hands output its time checks (onClockTick after every line).
 void startVisitClock(Door& door);
 // The one-second tick: checkTimeLimit, then warnMinutesLeft.
 void onClockTick(Door& door);

@@ -103,16 +103,41 @@ TEST(VisitClockTest, VisitAcrossMidnightIsTimed) {
   EXPECT_EQ(f.fake.console.transcript, kLimitLine);
 }
 
-TEST(VisitClockTest, ClockSetBackALittleIsNoNewDay) {
-  DoorFixture f({.allowedMinutes = 1});
-  f.fake.clock.advance(30'000);
-  EXPECT_EQ(secondsOfDay(f.door), 36030);
-  f.fake.clock.setTimeOfDay("10:00:20");
-  EXPECT_EQ(secondsOfDay(f.door), 36020);
-  f.fake.clock.setTimeOfDay("23:59:59");
-  EXPECT_EQ(secondsOfDay(f.door), 86399);
-  f.fake.clock.setTimeOfDay("00:00:00");
-  EXPECT_EQ(secondsOfDay(f.door), 86400);
+// The operator's clock may jump during a visit; the caller's time, its
+// warning and the idle limit go by elapsed time all the same.
+TEST(VisitClockTest, StepsOfTheWallClockMoveNoLimit) {
+  struct Case {
+    const char* name;
+    std::string start;
+    std::int64_t stepAtMillis;
+    int stepSeconds;
+  };
+  const Case cases[] = {
+      {"daylight saving begins", "01:59:49", 11'000, 3600},
+      {"daylight saving ends", "02:59:49", 11'000, -3600},
+      {"clock set forward an hour", "10:00:00", 5'000, 3600},
+      {"clock set back an hour", "10:00:00", 5'000, -3600},
+      {"clock set back past midnight", "00:00:30", 60'000, -7200},
+  };
+  for (const Case& c : cases) {
+    for (const bool idleFirst : {false, true}) {
+      DoorFixture f({.ansi = false, .allowedMinutes = 30, .idleLimitText = idleFirst ? "5" : "60"});
+      f.fake.clock.setTimeOfDay(c.start);
+      startVisitClock(f.door);
+      armTimer(f.door, 1, onClockTick);
+      f.fake.clock.at(c.stepAtMillis, [&] { f.fake.clock.stepTimeOfDay(c.stepSeconds); });
+      EXPECT_TRUE(f.ends([&] { readLine(f.door); })) << c.name;
+      if (idleFirst) {
+        EXPECT_EQ(f.fake.clock.steadyMillis(), 304'000)
+            << c.name << ": goodbye after the idle limit";
+        EXPECT_TRUE(f.fake.serial.sent.starts_with("NO INPUT IN 5 MINUTES!")) << c.name;
+      } else {
+        EXPECT_EQ(f.fake.clock.steadyMillis(), 1801'000) << c.name;
+        EXPECT_EQ(f.fake.serial.sent, "\a\r** YOU HAVE 2 MINUTES REMAINING!! **\r\n") << c.name;
+        EXPECT_EQ(f.fake.console.transcript, kLimitLine) << c.name;
+      }
+    }
+  }
 }
 
 TEST(VisitClockTest, ChecksWaitForTheVisitClock) {

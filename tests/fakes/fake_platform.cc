@@ -16,6 +16,10 @@ void FakeClock::setTimeOfDay(const std::string& hhmmss) {
   startSeconds_ = static_cast<int>(((h * 3600 + m * 60 + s) - now_ / 1000) % 86400 + 86400) % 86400;
 }
 
+void FakeClock::stepTimeOfDay(int seconds) {
+  startSeconds_ = ((startSeconds_ + seconds) % 86400 + 86400) % 86400;
+}
+
 void FakeClock::advance(std::int64_t millis) {
   now_ += millis;
   runDue();

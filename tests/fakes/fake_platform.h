@@ -17,8 +17,12 @@ namespace door::fakes {
 // scheduled for a moment run when the door's waiting reaches it.
 class FakeClock : public Clock {
  public:
-  // The time of day at steady time 0, "hh:mm:ss".
+  // Sets the wall clock to show "hh:mm:ss" now; the steady clock does not
+  // move. Before any time has passed it is the time of day at steady time 0.
   void setTimeOfDay(const std::string& hhmmss);
+  // Steps the wall clock by the seconds (daylight saving, the clock set
+  // right); the steady clock does not move.
+  void stepTimeOfDay(int seconds);
   void advance(std::int64_t millis);
   // Runs the action once the steady clock reaches atMillis.
   void at(std::int64_t atMillis, std::function<void()> action);
