@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/utf8.h"
+
 namespace door {
 namespace {
 
@@ -60,24 +62,6 @@ std::optional<unsigned char> cp437FromUnicode(char32_t character) {
   return std::nullopt;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 std::string utf8FromCp437(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -87,30 +71,13 @@ std::string utf8FromCp437(std::string_view text) {
 
 std::string cp437FromUtf8(std::string_view text) {
   std::string out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-    if (extra < 0 || lead > 0xF4 || i + extra >= text.size()) {
-      ++i;
-      continue;
+  while (!text.empty()) {
+    const Utf8Character c = decodeUtf8(text);
+    if (c.kind == Utf8Character::Kind::kIncomplete) break;
+    if (c.kind == Utf8Character::Kind::kCharacter) {
+      if (auto byte = cp437FromUnicode(c.character)) out += static_cast<char>(*byte);
     }
-    char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-    bool valid = true;
-    for (int k = 1; k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) {
-        valid = false;
-        break;
-      }
-      c = (c << 6) | (next & 0x3F);
-    }
-    if (!valid) {
-      ++i;
-      continue;
-    }
-    i += extra + 1;
-    if (auto byte = cp437FromUnicode(c)) out += static_cast<char>(*byte);
+    text.remove_prefix(c.length);
   }
   return out;
 }

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace door {
 namespace {
@@ -221,34 +222,13 @@ Parsed parseEscape(std::string_view bytes) {
 }
 
 Parsed parseUtf8(std::string_view bytes) {
-  const unsigned char lead = bytes[0];
-  std::size_t length = 0;
-  char32_t character = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    character = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    character = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    character = lead & 0x07;
-  } else {
-    return dropped(1);
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i == bytes.size()) return incomplete();
-    const unsigned char next = bytes[i];
-    if ((next & 0xC0) != 0x80) return dropped(i);
-    character = (character << 6) | (next & 0x3F);
-  }
-  const bool overlong = (length == 3 && character < 0x800) || (length == 4 && character < 0x10000);
-  const bool surrogate = character >= 0xD800 && character <= 0xDFFF;
-  if (overlong || surrogate || character > 0x10FFFF) return dropped(length);
+  const Utf8Character c = decodeUtf8(bytes);
+  if (c.kind == Utf8Character::Kind::kIncomplete) return incomplete();
+  if (c.kind == Utf8Character::Kind::kInvalid) return dropped(c.length);
   // Glyphs of the control codes (♪ is 13) would act as Enter or erase.
-  const std::optional<unsigned char> byte = cp437FromUnicode(character);
-  if (!byte || *byte < 0x20) return dropped(length);
-  return made(length, Key::character(*byte));
+  const std::optional<unsigned char> byte = cp437FromUnicode(c.character);
+  if (!byte || *byte < 0x20) return dropped(c.length);
+  return made(c.length, Key::character(*byte));
 }
 
 Parsed parseKey(std::string_view bytes) {

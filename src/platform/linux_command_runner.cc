@@ -18,6 +18,7 @@
 #include "platform/file_descriptor.h"
 #include "platform/file_name_lookup.h"
 #include "platform/linux_files.h"
+#include "platform/utf8.h"
 
 extern char** environ;
 
@@ -48,19 +49,6 @@ FileDescriptor exitDescriptor(pid_t child) {
 void reap(pid_t child) {
   while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
   }
-}
-
-// The number of bytes at the end that begin a UTF-8 character still
-// missing its continuation bytes.
-std::size_t incompleteTail(std::string_view bytes) {
-  const std::size_t look = std::min<std::size_t>(bytes.size(), 3);
-  for (std::size_t back = 1; back <= look; ++back) {
-    const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
-    if ((byte & 0xC0) == 0x80) continue;
-    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-    return length > back ? back : 0;
-  }
-  return 0;
 }
 
 void deleteQuietly(const std::string& name) {
@@ -180,7 +168,7 @@ void LinuxCommandRunner::show(std::string_view bytes) {
   if (discard_) return;
   std::string text = std::move(partialCharacter_);
   text.append(bytes);
-  const std::size_t tail = incompleteTail(text);
+  const std::size_t tail = incompleteUtf8Tail(text);
   partialCharacter_ = text.substr(text.size() - tail);
   text.resize(text.size() - tail);
 

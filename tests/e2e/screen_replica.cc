@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/utf8.h"
+
 namespace door::e2e {
 namespace {
 
@@ -19,13 +21,6 @@ int parameter(std::string_view parameters, std::size_t index, int fallback) {
 }
 
 const std::string kBlank = " ";
-
-std::size_t utf8Length(unsigned char lead) {
-  if (lead >= 0xf0) return 4;
-  if (lead >= 0xe0) return 3;
-  if (lead >= 0xc0) return 2;
-  return 1;
-}
 
 }  // namespace
 
@@ -57,9 +52,10 @@ void ScreenReplica::feed(std::string_view bytes) {
     } else if (byte < 32) {
       ++i;
     } else {
-      const std::size_t length = std::min(utf8Length(byte), bytes.size() - i);
-      put(std::string(bytes.substr(i, length)));
-      i += length;
+      const Utf8Character c = decodeUtf8(bytes.substr(i));
+      if (c.kind == Utf8Character::Kind::kIncomplete) return;
+      if (c.kind == Utf8Character::Kind::kCharacter) put(std::string(bytes.substr(i, c.length)));
+      i += c.length;
     }
   }
 }
