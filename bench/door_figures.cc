@@ -27,7 +27,7 @@
 
 #include "e2e/door_session.h"
 #include "e2e/door_setup.h"
-#include "e2e/pseudo_terminal.h"
+#include "fakes/pseudo_terminal.h"
 
 namespace {
 
@@ -283,7 +283,7 @@ void catReference(const std::string& bytes, double& cpu, double& wall) {
     throw std::runtime_error("cannot write the reference file");
   }
   ::close(fd);
-  PseudoTerminal line;
+  door::fakes::PseudoTerminal line;
   line.makeRaw();
   const auto started = SteadyClock::now();
   const pid_t pid = ::fork();

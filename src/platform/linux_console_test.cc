@@ -3,21 +3,22 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstring>
+#include <fstream>
 #include <mutex>
+#include <string>
 #include <thread>
 
-#include "fakes/pty_pair.h"
+#include "fakes/pseudo_terminal.h"
 #include "platform/file_descriptor.h"
 
 namespace door {
 namespace {
 
-using fakes::PtyPair;
+using fakes::PseudoTerminal;
 
 std::string readAll(int fd) {
   std::string got;
@@ -76,20 +77,15 @@ TEST(LinuxConsoleTest, MutedPlainConsoleWritesNothing) {
 class LinuxConsoleOnTerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    slave_ = FileDescriptor(::open(pty_.slavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
-    ASSERT_TRUE(slave_.isOpen());
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    ASSERT_EQ(::ioctl(pty_.master(), TIOCSWINSZ, &size), 0);
+    pty_.setWindowSize(25, 80);
     termios settings{};
-    ASSERT_EQ(::tcgetattr(slave_.get(), &settings), 0);
+    ASSERT_EQ(::tcgetattr(pty_.slave(), &settings), 0);
     // Settings an operator's shell might have, so that raw mode changes them.
     settings.c_lflag |= ICANON | ECHO | ISIG;
     settings.c_oflag |= OPOST | ONLCR;
     settings.c_iflag |= ICRNL | IXON;
-    ASSERT_EQ(::tcsetattr(slave_.get(), TCSANOW, &settings), 0);
-    ASSERT_EQ(::tcgetattr(slave_.get(), &found_), 0);
+    ASSERT_EQ(::tcsetattr(pty_.slave(), TCSANOW, &settings), 0);
+    ASSERT_EQ(::tcgetattr(pty_.slave(), &found_), 0);
     collector_ = std::thread([this] { collect(); });
   }
 
@@ -123,7 +119,7 @@ class LinuxConsoleOnTerminalTest : public ::testing::Test {
 
   termios settingsNow() {
     termios settings{};
-    EXPECT_EQ(::tcgetattr(slave_.get(), &settings), 0);
+    EXPECT_EQ(::tcgetattr(pty_.slave(), &settings), 0);
     return settings;
   }
 
@@ -137,8 +133,7 @@ class LinuxConsoleOnTerminalTest : public ::testing::Test {
     EXPECT_EQ(::cfgetospeed(&now), ::cfgetospeed(&found_));
   }
 
-  PtyPair pty_;
-  FileDescriptor slave_;
+  PseudoTerminal pty_;
   termios found_{};
   std::thread collector_;
   std::atomic<bool> stop_ = false;
@@ -148,7 +143,7 @@ class LinuxConsoleOnTerminalTest : public ::testing::Test {
 
 TEST_F(LinuxConsoleOnTerminalTest, RawWhileOpenAndGivenBackExactly) {
   {
-    LinuxConsole console(slave_.get());
+    LinuxConsole console(pty_.slave());
     const termios raw = settingsNow();
     EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
     EXPECT_EQ(raw.c_oflag & OPOST, 0u);
@@ -166,7 +161,7 @@ TEST_F(LinuxConsoleOnTerminalTest, RawWhileOpenAndGivenBackExactly) {
 }
 
 TEST_F(LinuxConsoleOnTerminalTest, DrawsOnlyWhenPresentedAndOnlyChanges) {
-  LinuxConsole console(slave_.get());
+  LinuxConsole console(pty_.slave());
   console.localPrint("abc");
   console.present();
   console.present();
@@ -179,7 +174,7 @@ TEST_F(LinuxConsoleOnTerminalTest, DrawsOnlyWhenPresentedAndOnlyChanges) {
 
 TEST_F(LinuxConsoleOnTerminalTest, MutedConsoleWritesNothingButGivesTheSettingsBack) {
   {
-    LinuxConsole console(slave_.get());
+    LinuxConsole console(pty_.slave());
     console.mute();
     console.localPrintLine("the caller's screen");
     console.present();
@@ -188,18 +183,36 @@ TEST_F(LinuxConsoleOnTerminalTest, MutedConsoleWritesNothingButGivesTheSettingsB
   EXPECT_EQ(drawn(), "");
 }
 
+// The write system calls this process made so far, or -1 when the kernel
+// does not count them.
+long writeCalls() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long value = 0;
+  while (io >> key >> value) {
+    if (key == "syscw:") return value;
+  }
+  return -1;
+}
+
+// Once a write meets the hang-up the console stops writing: no retries for
+// every later line, and nothing on the way out.
 TEST_F(LinuxConsoleOnTerminalTest, TerminalThatWentAwayIsNoLongerWritten) {
+  if (writeCalls() < 0) GTEST_SKIP() << "no count of write calls in /proc/self/io";
   stopCollecting();
+  long afterHangUp = -1;
   {
-    LinuxConsole console(slave_.get());
+    LinuxConsole console(pty_.slave());
     pty_.closeMaster();
+    console.localPrintLine("meets the hang-up");
+    console.present();
+    afterHangUp = writeCalls();
     for (int i = 0; i < 200; ++i) {
       console.localPrintLine(std::string(80, '\xb2'));
       console.present();
     }
   }
-  // Nothing hung and nothing crashed; the settings of a terminal without a
-  // far end can no longer be read.
+  EXPECT_EQ(writeCalls(), afterHangUp);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <thread>
 
-#include "fakes/pty_pair.h"
+#include "fakes/pseudo_terminal.h"
 #include "platform/file_descriptor.h"
 #include "platform/linux_clock.h"
 #include "platform/linux_console.h"
@@ -17,15 +17,11 @@
 namespace door {
 namespace {
 
-using fakes::PtyPair;
+using fakes::PseudoTerminal;
 
 class LinuxKeyboardTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    terminal_ = FileDescriptor(::open(pty_.slavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
-    ASSERT_TRUE(terminal_.isOpen());
-    ASSERT_EQ(::tcgetattr(terminal_.get(), &found_), 0);
-  }
+  void SetUp() override { ASSERT_EQ(::tcgetattr(pty_.slave(), &found_), 0); }
 
   // Sends bytes as the operator's terminal would and waits for them as the
   // door does.
@@ -38,7 +34,7 @@ class LinuxKeyboardTest : public ::testing::Test {
   // Sends bytes while the door is busy and lets them arrive unseen.
   void pressUnseen(const std::string& bytes) {
     pty_.send(bytes);
-    pollfd entry{terminal_.get(), POLLIN, 0};
+    pollfd entry{pty_.slave(), POLLIN, 0};
     ASSERT_EQ(::poll(&entry, 1, 1000), 1);
   }
 
@@ -52,7 +48,7 @@ class LinuxKeyboardTest : public ::testing::Test {
 
   termios settingsNow() {
     termios settings{};
-    EXPECT_EQ(::tcgetattr(terminal_.get(), &settings), 0);
+    EXPECT_EQ(::tcgetattr(pty_.slave(), &settings), 0);
     return settings;
   }
 
@@ -63,13 +59,12 @@ class LinuxKeyboardTest : public ::testing::Test {
            std::memcmp(now.c_cc, found_.c_cc, sizeof now.c_cc) == 0;
   }
 
-  PtyPair pty_;
-  FileDescriptor terminal_;
+  PseudoTerminal pty_;
   termios found_{};
 };
 
 TEST_F(LinuxKeyboardTest, DecodesTypedKeys) {
-  LinuxKeyboard keyboard(terminal_.get());
+  LinuxKeyboard keyboard(pty_.slave());
   keyboard.startReading();
   press(keyboard, "a\x7f\x1b[A\xc3\xa9\r");
   EXPECT_EQ(allKeys(keyboard),
@@ -78,7 +73,7 @@ TEST_F(LinuxKeyboardTest, DecodesTypedKeys) {
 }
 
 TEST_F(LinuxKeyboardTest, F8IsTheHotKeyAndNeverAKey) {
-  LinuxKeyboard keyboard(terminal_.get());
+  LinuxKeyboard keyboard(pty_.slave());
   keyboard.startReading();
   press(keyboard, "x\x1b[19;5~y\x1b[34~");
   EXPECT_TRUE(keyboard.takeHotKey());
@@ -90,7 +85,7 @@ TEST_F(LinuxKeyboardTest, F8IsTheHotKeyAndNeverAKey) {
 // Until the door knows the terminal is not the caller's, what arrives there
 // stays in the terminal: an F8 sent by a caller must not end the visit.
 TEST_F(LinuxKeyboardTest, NothingIsReadBeforeTheDoorStartsReading) {
-  LinuxKeyboard keyboard(terminal_.get());
+  LinuxKeyboard keyboard(pty_.slave());
   pty_.send("a\x1b[19~");
   EXPECT_EQ(keyboard.pollDescriptor(), -1);
   EXPECT_FALSE(keyboard.takeHotKey());
@@ -103,7 +98,7 @@ TEST_F(LinuxKeyboardTest, NothingIsReadBeforeTheDoorStartsReading) {
 }
 
 TEST_F(LinuxKeyboardTest, LoneEscapeArrivesOnceNothingFollows) {
-  LinuxKeyboard keyboard(terminal_.get());
+  LinuxKeyboard keyboard(pty_.slave());
   keyboard.startReading();
   press(keyboard, "\x1b");
   EXPECT_EQ(keyboard.keyboardPoll(), "");
@@ -118,7 +113,7 @@ TEST_F(LinuxKeyboardTest, LoneEscapeArrivesOnceNothingFollows) {
 
 TEST_F(LinuxKeyboardTest, InputSettingsWhileOpenGivenBackAfter) {
   {
-    LinuxKeyboard keyboard(terminal_.get());
+    LinuxKeyboard keyboard(pty_.slave());
     keyboard.startReading();
     const termios now = settingsNow();
     EXPECT_EQ(now.c_lflag & (ICANON | ECHO | ISIG), 0u);
@@ -131,10 +126,10 @@ TEST_F(LinuxKeyboardTest, InputSettingsWhileOpenGivenBackAfter) {
 // what it found.
 TEST_F(LinuxKeyboardTest, SharesTheTerminalWithTheConsole) {
   {
-    LinuxConsole console(terminal_.get());
+    LinuxConsole console(pty_.slave());
     const termios raw = settingsNow();
     {
-      LinuxKeyboard keyboard(terminal_.get());
+      LinuxKeyboard keyboard(pty_.slave());
       keyboard.startReading();
       press(keyboard, "k");
       EXPECT_EQ(keyboard.keyboardPoll(), "k");
@@ -146,7 +141,7 @@ TEST_F(LinuxKeyboardTest, SharesTheTerminalWithTheConsole) {
 }
 
 TEST_F(LinuxKeyboardTest, MutedKeyboardLeavesTheBytesAlone) {
-  LinuxKeyboard keyboard(terminal_.get());
+  LinuxKeyboard keyboard(pty_.slave());
   keyboard.startReading();
   press(keyboard, "q");
   keyboard.mute();
@@ -157,10 +152,10 @@ TEST_F(LinuxKeyboardTest, MutedKeyboardLeavesTheBytesAlone) {
   keyboard.beforeWait();
   // The bytes are still there for whoever owns the terminal now.
   std::string left;
-  pollfd entry{terminal_.get(), POLLIN, 0};
+  pollfd entry{pty_.slave(), POLLIN, 0};
   while (left.size() < 6 && ::poll(&entry, 1, 1000) == 1) {
     char bytes[16];
-    const ssize_t got = ::read(terminal_.get(), bytes, sizeof bytes);
+    const ssize_t got = ::read(pty_.slave(), bytes, sizeof bytes);
     if (got <= 0) break;
     left.append(bytes, got);
   }
@@ -181,7 +176,7 @@ TEST_F(LinuxKeyboardTest, NoKeysWithoutATerminal) {
 }
 
 TEST_F(LinuxKeyboardTest, HungUpTerminalIsNoLongerPolled) {
-  LinuxKeyboard keyboard(terminal_.get());
+  LinuxKeyboard keyboard(pty_.slave());
   keyboard.startReading();
   pty_.closeMaster();
   EXPECT_EQ(keyboard.keyboardPoll(), "");
@@ -189,7 +184,7 @@ TEST_F(LinuxKeyboardTest, HungUpTerminalIsNoLongerPolled) {
 }
 
 TEST_F(LinuxKeyboardTest, QueuedKeysHoldUpOnlyAWaitThatReadsThem) {
-  LinuxKeyboard keyboard(terminal_.get());
+  LinuxKeyboard keyboard(pty_.slave());
   keyboard.startReading();
   press(keyboard, "ab");
   keyboard.beforeWait();  // nobody asked for keys yet: the wait may block
@@ -213,7 +208,7 @@ TEST_F(LinuxKeyboardTest, QueuedKeysHoldUpOnlyAWaitThatReadsThem) {
 // waits: the terminal is not read at every question, but a press still
 // shows soon; a wait that sees it lets the next question take it.
 TEST_F(LinuxKeyboardTest, AHotKeyPressedDuringOutputIsSeenSoon) {
-  LinuxKeyboard keyboard(terminal_.get());
+  LinuxKeyboard keyboard(pty_.slave());
   keyboard.startReading();
   EXPECT_FALSE(keyboard.takeHotKey());
   pressUnseen("\x1b[19~");
@@ -233,7 +228,7 @@ TEST_F(LinuxKeyboardTest, AHotKeyPressedDuringOutputIsSeenSoon) {
 }
 
 TEST_F(LinuxKeyboardTest, AFullQueueDropsKeysButNotTheHotKey) {
-  LinuxKeyboard keyboard(terminal_.get());
+  LinuxKeyboard keyboard(pty_.slave());
   keyboard.startReading();
   press(keyboard, std::string(100, 'z') + "\x1b[19~");
   EXPECT_TRUE(keyboard.takeHotKey());

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "fakes/pty_pair.h"
+#include "fakes/pseudo_terminal.h"
 #include "fakes/raised_error.h"
 #include "platform/errors.h"
 #include "platform/file_descriptor.h"
@@ -20,7 +20,7 @@
 namespace door {
 namespace {
 
-using fakes::PtyPair;
+using fakes::PseudoTerminal;
 using fakes::raisedBy;
 
 const std::string kSettings = ",N,8,1,CS,DS,CD";
@@ -60,7 +60,7 @@ class LinuxSerialLinkTest : public ::testing::Test {
     return got;
   }
 
-  PtyPair pty_;
+  PseudoTerminal pty_;
   LinuxSerialLink link_;
 };
 
@@ -182,7 +182,7 @@ TEST_F(LinuxSerialLinkTest, CarrierGoesWithTheFirstReadOrWriteAfterAHangUp) {
       },
   };
   for (const auto& meet : meetings) {
-    PtyPair pty;
+    PseudoTerminal pty;
     LinuxSerialLink link;
     link.serialOpen(pty.slavePath() + ":2400" + kSettings);
     ASSERT_TRUE(link.carrierPresent(pty.slavePath()));

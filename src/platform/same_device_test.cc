@@ -5,21 +5,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "fakes/pty_pair.h"
+#include "fakes/pseudo_terminal.h"
 #include "platform/file_descriptor.h"
 
 namespace door {
 namespace {
 
-using fakes::PtyPair;
+using fakes::PseudoTerminal;
 
 FileDescriptor openPath(const std::string& path) {
   return FileDescriptor(::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
 }
 
 TEST(SameDeviceTest, TellsTerminalsApartByDevice) {
-  PtyPair one;
-  PtyPair two;
+  PseudoTerminal one;
+  PseudoTerminal two;
   const FileDescriptor first = openPath(one.slavePath());
   const FileDescriptor again = openPath(one.slavePath());
   const FileDescriptor other = openPath(two.slavePath());
@@ -42,7 +42,7 @@ TEST(SameDeviceTest, TellsTerminalsApartByDevice) {
 // terminal behind it; a child with that terminal as its controlling one
 // checks that the two are still found to be the same.
 TEST(SameDeviceTest, SeesThroughTheControllingTerminal) {
-  PtyPair pty;
+  PseudoTerminal pty;
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {

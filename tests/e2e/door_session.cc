@@ -100,28 +100,15 @@ void removeCaseVariants(const std::string& directory, const std::string& name) {
   }
 }
 
-void writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    pollfd entry{fd, POLLOUT, 0};
-    const int ready = ::poll(&entry, 1, static_cast<int>(kPatience.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) throw std::runtime_error("the door stopped reading its terminal");
-    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-    if (put < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (put < 0) throw std::runtime_error("write to a pseudo-terminal failed");
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
-}
-
 }  // namespace
 
 DoorSession::DoorSession(SessionSetup setup) : setup_(std::move(setup)) {
   makeDirectory();
-  line_ = std::make_unique<PseudoTerminal>();
+  line_ = std::make_unique<fakes::PseudoTerminal>();
   if (setup_.callerOnOwnTerminal) {
     terminalBefore_ = line_->settings();
   } else {
-    console_ = std::make_unique<PseudoTerminal>();
+    console_ = std::make_unique<fakes::PseudoTerminal>();
     console_->setWindowSize(25, 80);
     terminalBefore_ = console_->settings();
   }
@@ -196,7 +183,7 @@ std::optional<std::string> DoorSession::readFile(const std::string& name) const 
 
 void DoorSession::send(std::string_view bytes) {
   if (line_->master() < 0) throw std::runtime_error("the caller has hung up");
-  writeAll(line_->master(), bytes);
+  line_->send(bytes);
 }
 
 std::string DoorSession::callerBytes() const {
@@ -223,7 +210,7 @@ void DoorSession::hangUp() {
 
 void DoorSession::pressKeys(std::string_view bytes) {
   if (!console_) throw std::runtime_error("there is no operator's terminal");
-  writeAll(console_->master(), bytes);
+  console_->send(bytes);
 }
 
 std::string DoorSession::consoleBytes() const {
@@ -255,8 +242,8 @@ void DoorSession::settle(Millis quiet) {
 }
 
 bool DoorSession::terminalGivenBack() const {
-  const PseudoTerminal& terminal = console_ ? *console_ : *line_;
-  return sameSettings(terminalBefore_, terminal.settings());
+  const fakes::PseudoTerminal& terminal = console_ ? *console_ : *line_;
+  return fakes::sameSettings(terminalBefore_, terminal.settings());
 }
 
 bool DoorSession::waitFor(Millis patience, const std::function<bool()>& done) {

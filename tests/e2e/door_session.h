@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "e2e/pseudo_terminal.h"
+#include "fakes/pseudo_terminal.h"
 
 namespace door::e2e {
 
@@ -102,8 +102,8 @@ class DoorSession {
 
   SessionSetup setup_;
   std::string directory_;
-  std::unique_ptr<PseudoTerminal> line_;
-  std::unique_ptr<PseudoTerminal> console_;
+  std::unique_ptr<fakes::PseudoTerminal> line_;
+  std::unique_ptr<fakes::PseudoTerminal> console_;
   termios terminalBefore_{};
   pid_t pid_ = -1;
   std::chrono::steady_clock::time_point startedAt_;

@@ -2,14 +2,17 @@
 
 #include <termios.h>
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
-namespace door::e2e {
+namespace door::fakes {
 
-// One pseudo-terminal pair. The master is the far end (the caller's modem or
-// the operator's terminal emulator); this process also keeps the slave open
-// so that the line's settings can be read before and after a run and the
-// master never reports a hang-up just because the door closed its side.
+// One pseudo-terminal pair for tests of the real devices and programs. The
+// master is the far end (the caller's modem or the operator's terminal
+// emulator); this process also keeps the slave open so that the line's
+// settings can be read before and after a run and the master never reports
+// a hang-up just because the door closed its side.
 class PseudoTerminal {
  public:
   PseudoTerminal();
@@ -20,6 +23,13 @@ class PseudoTerminal {
   int master() const { return master_; }
   int slave() const { return slave_; }
   const std::string& slavePath() const { return slavePath_; }
+
+  // Sends bytes from the far end; throws when the door's side takes none
+  // for a long while.
+  void send(std::string_view bytes);
+  // Reads what the door's side sent until count bytes came or a second
+  // passed without any.
+  std::string receive(std::size_t count);
 
   void setWindowSize(int rows, int columns);
   termios settings() const;
@@ -39,4 +49,4 @@ class PseudoTerminal {
 // Same line discipline settings: modes, control characters and speeds.
 bool sameSettings(const termios& a, const termios& b);
 
-}  // namespace door::e2e
+}  // namespace door::fakes

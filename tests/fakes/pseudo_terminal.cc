@@ -1,14 +1,23 @@
-#include "e2e/pseudo_terminal.h"
+#include "fakes/pseudo_terminal.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <stdexcept>
 
-namespace door::e2e {
+namespace door::fakes {
+
+namespace {
+
+// Long enough for a loaded machine; a healthy far end waits a fraction of it.
+constexpr int kPatienceMillis = 20000;
+
+}  // namespace
 
 PseudoTerminal::PseudoTerminal() {
   master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -29,6 +38,35 @@ PseudoTerminal::PseudoTerminal() {
 PseudoTerminal::~PseudoTerminal() {
   closeSlave();
   closeMaster();
+}
+
+void PseudoTerminal::send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    pollfd entry{master_, POLLOUT, 0};
+    const int ready = ::poll(&entry, 1, kPatienceMillis);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) throw std::runtime_error("the far end of the pseudo-terminal is not read");
+    const ssize_t put = ::write(master_, bytes.data(), bytes.size());
+    if (put < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (put < 0) throw std::runtime_error("write to a pseudo-terminal failed");
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+std::string PseudoTerminal::receive(std::size_t count) {
+  std::string got;
+  char buffer[4096];
+  while (got.size() < count) {
+    pollfd entry{master_, POLLIN, 0};
+    const int ready = ::poll(&entry, 1, 1000);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    const ssize_t n = ::read(master_, buffer, std::min(sizeof buffer, count - got.size()));
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+  return got;
 }
 
 void PseudoTerminal::setWindowSize(int rows, int columns) {
@@ -66,4 +104,4 @@ bool sameSettings(const termios& a, const termios& b) {
          ::cfgetispeed(&a) == ::cfgetispeed(&b) && ::cfgetospeed(&a) == ::cfgetospeed(&b);
 }
 
-}  // namespace door::e2e
+}  // namespace door::fakes
