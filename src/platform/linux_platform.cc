@@ -9,7 +9,6 @@
 #include "platform/linux_keyboard.h"
 #include "platform/linux_program_env.h"
 #include "platform/linux_serial_link.h"
-#include "platform/same_device.h"
 
 namespace door {
 
@@ -18,17 +17,14 @@ struct LinuxPlatform::Devices {
       : program(argc, argv),
         console(STDOUT_FILENO),
         keyboard(STDIN_FILENO),
-        serial([this](int fd) { onSerialOpen(fd); }, &program),
+        serial({{STDIN_FILENO, STDOUT_FILENO}, [this] { onCallerOnOwnTerminal(); }}, &program,
+               program.wakeDescriptor()),
         commands(serial, console),
         clock({&keyboard, &serial}, program.wakeDescriptor()) {}
 
   // A caller on the door's own terminal must see neither the operator's
   // copy nor the status line, and must not be read as the operator's keys.
-  void onSerialOpen(int serialFd) {
-    if (!sameTerminalDevice(serialFd, STDOUT_FILENO) &&
-        !sameTerminalDevice(serialFd, STDIN_FILENO)) {
-      return;
-    }
+  void onCallerOnOwnTerminal() {
     console.mute();
     keyboard.mute();
     commands.discardOutput();

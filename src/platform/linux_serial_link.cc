@@ -10,7 +10,8 @@
 
 #include "platform/errors.h"
 #include "platform/monotonic_millis.h"
-#include "platform/serial_description.h"
+#include "platform/same_device.h"
+#include "platform/serial_port.h"
 
 namespace door {
 namespace {
@@ -70,14 +71,26 @@ long faultTotal(const serial_icounter_struct& counts) {
          counts.buf_overrun;
 }
 
+// Asks a port the link does not hold open: opened briefly and closed with
+// DTR kept up. False where there is no device to ask.
+bool askClosedPort(const std::string& portName, const std::function<bool(int fd)>& question) {
+  const std::string path = serialDevicePath(portName);
+  if (path.empty()) return false;
+  const FileDescriptor fd(::open(path.c_str(), kOpenFlags));
+  if (!fd.isOpen()) return false;
+  const bool answer = question(fd.get());
+  keepDtrOnClose(fd.get());
+  return answer;
+}
+
 [[noreturn]] void deviceError(const std::string& portName) {
   throw RuntimeError(kDeviceIoError, portName);
 }
 
 }  // namespace
 
-LinuxSerialLink::LinuxSerialLink(std::function<void(int fd)> onOpen, LinuxProgramEnv* program)
-    : onOpen_(std::move(onOpen)), program_(program) {
+LinuxSerialLink::LinuxSerialLink(OwnTerminal ownTerminal, ProgramEnv* program, int wakeDescriptor)
+    : ownTerminal_(std::move(ownTerminal)), program_(program), wakeDescriptor_(wakeDescriptor) {
   output_.reserve(kOutputCapacity);
 }
 
@@ -85,33 +98,56 @@ LinuxSerialLink::~LinuxSerialLink() {
   serialClose();
 }
 
-void LinuxSerialLink::serialOpen(const std::string& description) {
+void LinuxSerialLink::serialOpen(const LineSettings& settings) {
   serialClose();
-  const SerialDescription parsed = parseOpenDescription(description);
-  const std::string path = serialDevicePath(parsed.portName);
-  if (path.empty()) throw RuntimeError(kDeviceUnavailable, parsed.portName);
-  FileDescriptor fd(::open(path.c_str(), kOpenFlags));
+  const std::string& portName = settings.portName;
+  const std::optional<speed_t> speed =
+      settings.bitsPerSecond ? portSpeed(*settings.bitsPerSecond) : std::nullopt;
+  const bool rateRefused = settings.bitsPerSecond && !speed;
+  const std::string path = serialDevicePath(portName);
+  FileDescriptor fd(path.empty() ? -1 : ::open(path.c_str(), kOpenFlags));
   if (!fd.isOpen() || ::tcgetattr(fd.get(), &found_) != 0) {
-    throw RuntimeError(kDeviceUnavailable, parsed.portName);
+    // Where no device answers, a rate no port takes is the fault named.
+    if (rateRefused) throw RuntimeError(kBadFileName);
+    throw RuntimeError(kDeviceUnavailable, portName);
+  }
+  // A pseudo-terminal has no modem lines and no speed to set or refuse.
+  const bool realPort = hasModemLines(fd.get());
+  if (realPort && rateRefused) {
+    keepDtrOnClose(fd.get());
+    throw RuntimeError(kBadFileName);
   }
   fd_ = std::move(fd);
-  portName_ = parsed.portName;
+  portName_ = portName;
   hungUp_ = false;
   askedForInput_ = false;
   watchingInput_ = false;
-  configure(parsed.speed);
+  configure(realPort ? speed : std::nullopt);
   raiseDtrAndRts(fd_.get());
   countsFaults_ = faultCounts(fd_.get(), faultCounts_);
-  hasModemLines_ = hasModemLines(fd_.get());
+  hasModemLines_ = realPort;
   carrierLookedAt_.reset();
-  if (onOpen_) onOpen_(fd_.get());
+  if (ownTerminal_.onOpen && isOwnTerminal(fd_.get())) ownTerminal_.onOpen();
 }
 
-// Raw 8N1 with the receiver on, modem lines ignored and no flow control.
+bool LinuxSerialLink::isOwnTerminal(int fd) const {
+  for (const int own : ownTerminal_.descriptors) {
+    if (sameTerminalDevice(fd, own)) return true;
+  }
+  return false;
+}
+
+bool LinuxSerialLink::isDoorsOwnTerminal(const std::string& portName) {
+  if (fd_.isOpen() && portName == portName_) return isOwnTerminal(fd_.get());
+  return askClosedPort(portName, [this](int fd) { return isOwnTerminal(fd); });
+}
+
+// Raw 8N1 with the receiver on, modem lines ignored and no flow control;
+// without a speed the line keeps the one it has.
 // Receive faults are not marked in the data stream (PARMRK would double
 // every 255 byte); the driver's fault counters (TIOCGICOUNT) are read
 // instead at every received byte.
-void LinuxSerialLink::configure(speed_t speed) {
+void LinuxSerialLink::configure(std::optional<speed_t> speed) {
   termios settings = found_;
   settings.c_iflag &= ~(IGNBRK | BRKINT | IGNPAR | PARMRK | INPCK | ISTRIP | INLCR | IGNCR | ICRNL |
                         IXON | IXOFF | IXANY | IMAXBEL | IUTF8);
@@ -121,8 +157,10 @@ void LinuxSerialLink::configure(speed_t speed) {
   settings.c_cflag |= CS8 | CREAD | CLOCAL;
   settings.c_cc[VMIN] = 1;
   settings.c_cc[VTIME] = 0;
-  ::cfsetispeed(&settings, speed);
-  ::cfsetospeed(&settings, speed);
+  if (speed) {
+    ::cfsetispeed(&settings, *speed);
+    ::cfsetospeed(&settings, *speed);
+  }
   if (::tcsetattr(fd_.get(), TCSANOW, &settings) != 0) {
     keepDtrOnClose(fd_.get());
     fd_.reset();
@@ -182,8 +220,7 @@ void LinuxSerialLink::waitUntilWritable() {
     output_.clear();
     deviceError(portName_);
   }
-  pollfd entries[2] = {{fd_.get(), POLLOUT, 0}, {-1, POLLIN, 0}};
-  if (program_ != nullptr) entries[1].fd = program_->wakeDescriptor();
+  pollfd entries[2] = {{fd_.get(), POLLOUT, 0}, {wakeDescriptor_, POLLIN, 0}};
   ::poll(entries, 2, -1);
 }
 
@@ -240,13 +277,7 @@ bool LinuxSerialLink::receiveFaultSinceLastRead() {
 
 bool LinuxSerialLink::carrierPresent(const std::string& portName) {
   if (fd_.isOpen() && portName == portName_) return openLineCarrier();
-  const std::string path = serialDevicePath(portName);
-  if (path.empty()) return false;
-  const FileDescriptor fd(::open(path.c_str(), kOpenFlags));
-  if (!fd.isOpen()) return false;
-  const bool carrier = carrierOn(fd.get());
-  keepDtrOnClose(fd.get());
-  return carrier;
+  return askClosedPort(portName, carrierOn);
 }
 
 bool LinuxSerialLink::openLineCarrier() {

@@ -8,9 +8,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/file_descriptor.h"
-#include "platform/linux_program_env.h"
+#include "platform/program_env.h"
 #include "platform/serial_link.h"
 
 namespace door {
@@ -18,20 +19,27 @@ namespace door {
 // The serial link on a Linux tty device (a real port or a pseudo-terminal).
 class LinuxSerialLink : public SerialLink {
  public:
-  // onOpen runs with the descriptor once the device is open. A program
-  // told to end (program->terminationRequested, signalled on its
+  // The terminal the door runs on: its descriptors (standard input and
+  // output) and what is to happen when the link opens on it.
+  struct OwnTerminal {
+    std::vector<int> descriptors;
+    std::function<void()> onOpen;
+  };
+
+  // A program told to end (program->terminationRequested, signalled on
   // wakeDescriptor) gives up a write the line will not take.
-  explicit LinuxSerialLink(std::function<void(int fd)> onOpen = {},
-                           LinuxProgramEnv* program = nullptr);
+  explicit LinuxSerialLink(OwnTerminal ownTerminal = {}, ProgramEnv* program = nullptr,
+                           int wakeDescriptor = -1);
   ~LinuxSerialLink() override;
   LinuxSerialLink(const LinuxSerialLink&) = delete;
   LinuxSerialLink& operator=(const LinuxSerialLink&) = delete;
 
-  void serialOpen(const std::string& description) override;
+  void serialOpen(const LineSettings& settings) override;
   void serialClose() override;
   void serialWrite(std::string_view bytes) override;
   bool serialInputReady() override;
   char serialReadChar() override;
+  bool isDoorsOwnTerminal(const std::string& portName) override;
   bool carrierPresent(const std::string& portName) override;
   void flush() override;
   void lend() override;
@@ -45,14 +53,16 @@ class LinuxSerialLink : public SerialLink {
 
  private:
   bool buffered() const { return inputStart_ < inputEnd_; }
-  void configure(speed_t speed);
+  bool isOwnTerminal(int fd) const;
+  void configure(std::optional<speed_t> speed);
   void fillInput();
   bool receiveFaultSinceLastRead();
   bool openLineCarrier();
   void waitUntilWritable();
 
-  std::function<void(int fd)> onOpen_;
-  LinuxProgramEnv* program_;
+  OwnTerminal ownTerminal_;
+  ProgramEnv* program_;
+  int wakeDescriptor_;
   FileDescriptor fd_;
   std::string portName_;
   termios found_{};

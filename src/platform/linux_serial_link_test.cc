@@ -23,13 +23,10 @@ namespace {
 using fakes::PseudoTerminal;
 using fakes::raisedBy;
 
-const std::string kSettings = ",N,8,1,CS,DS,CD";
 
 class LinuxSerialLinkTest : public ::testing::Test {
  protected:
-  std::string description(const std::string& rate = "2400") {
-    return pty_.slavePath() + ":" + rate + kSettings;
-  }
+  LineSettings line(std::optional<std::uint32_t> rate = 2400) { return {pty_.slavePath(), rate}; }
   // The device's settings as another opener of it sees them.
   termios deviceSettings() {
     FileDescriptor fd(::open(pty_.slavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
@@ -64,10 +61,9 @@ class LinuxSerialLinkTest : public ::testing::Test {
   LinuxSerialLink link_;
 };
 
-TEST_F(LinuxSerialLinkTest, OpensRawAtTheRateAndCloseLeavesTheFarEndConnected) {
-  link_.serialOpen(description(" 19200"));
+TEST_F(LinuxSerialLinkTest, OpensRawAndCloseLeavesTheFarEndConnected) {
+  link_.serialOpen(line(19200));
   const termios open = deviceSettings();
-  EXPECT_EQ(::cfgetospeed(&open), B19200);
   EXPECT_EQ(open.c_cflag & (CSIZE | PARENB | CSTOPB | CRTSCTS | CREAD | CLOCAL | HUPCL),
             tcflag_t{CS8 | CREAD | CLOCAL});
   EXPECT_EQ(open.c_iflag & (IXON | IXOFF | ICRNL | ISTRIP), 0u);
@@ -78,10 +74,23 @@ TEST_F(LinuxSerialLinkTest, OpensRawAtTheRateAndCloseLeavesTheFarEndConnected) {
   link_.serialClose();
   EXPECT_EQ(pty_.receive(4), "bye\r");
   EXPECT_TRUE(link_.carrierPresent(pty_.slavePath()));
-  link_.serialOpen(description());
+  link_.serialOpen(line());
   link_.serialWrite("again");
   link_.flush();
   EXPECT_EQ(pty_.receive(5), "again");
+}
+
+// A pseudo-terminal has no speed: whatever the drop file's rate, none is
+// set and none refused.
+TEST_F(LinuxSerialLinkTest, APseudoTerminalKeepsItsSpeedWhateverTheRate) {
+  setDeviceSettings([](termios& s) { ::cfsetospeed(&s, B9600); });
+  const std::optional<std::uint32_t> rates[] = {19200, 115200, 14400, 3840, 0, std::nullopt};
+  for (const auto& rate : rates) {
+    EXPECT_EQ(raisedBy([&] { link_.serialOpen(line(rate)); }).code, 0) << rate.value_or(1);
+    const termios open = deviceSettings();
+    EXPECT_EQ(::cfgetospeed(&open), B9600) << rate.value_or(1);
+    link_.serialClose();
+  }
 }
 
 TEST_F(LinuxSerialLinkTest, CloseGivesTheSettingsBackWithHupclCleared) {
@@ -90,7 +99,7 @@ TEST_F(LinuxSerialLinkTest, CloseGivesTheSettingsBackWithHupclCleared) {
     s.c_lflag |= ICANON | ECHO;
     ::cfsetospeed(&s, B9600);
   });
-  link_.serialOpen(description("1200"));
+  link_.serialOpen(line(1200));
   link_.serialClose();
   const termios after = deviceSettings();
   EXPECT_EQ(after.c_cflag & HUPCL, 0u);
@@ -105,7 +114,7 @@ TEST_F(LinuxSerialLinkTest, CloseGivesTheSettingsBackWithHupclCleared) {
 TEST_F(LinuxSerialLinkTest, EveryByteValuePassesUnchangedBothWays) {
   std::string all;
   for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
-  link_.serialOpen(description());
+  link_.serialOpen(line());
 
   pty_.send(all);
   EXPECT_EQ(readFromLink(all.size()), all);
@@ -120,7 +129,7 @@ TEST_F(LinuxSerialLinkTest, LargeOutputLeavesInOrderWhileTheFarEndReads) {
   for (int i = 0; text.size() < 20 * LinuxSerialLink::kOutputCapacity; ++i) {
     text += std::to_string(i) + ' ';
   }
-  link_.serialOpen(description());
+  link_.serialOpen(line());
   std::string received;
   std::thread reader([&] { received = pty_.receive(text.size()); });
   link_.serialWrite(text);
@@ -135,8 +144,8 @@ TEST_F(LinuxSerialLinkTest, ATerminationSignalGivesUpAWriteTheLineWillNotTake) {
   char name[] = "KVRN1";
   char* argv[] = {name};
   LinuxProgramEnv program(1, argv);
-  LinuxSerialLink link({}, &program);
-  link.serialOpen(description());
+  LinuxSerialLink link({}, &program, program.wakeDescriptor());
+  link.serialOpen(line());
   std::thread signaller([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ::kill(::getpid(), SIGTERM);
@@ -163,7 +172,7 @@ bool carrierGoneSoon(LinuxSerialLink& link, const std::string& port) {
 
 TEST_F(LinuxSerialLinkTest, CarrierGoesWhenTheFarEndHangsUp) {
   EXPECT_TRUE(link_.carrierPresent(pty_.slavePath()));
-  link_.serialOpen(description());
+  link_.serialOpen(line());
   EXPECT_TRUE(link_.carrierPresent(pty_.slavePath()));
   pty_.closeMaster();
   EXPECT_TRUE(carrierGoneSoon(link_, pty_.slavePath()));
@@ -184,7 +193,7 @@ TEST_F(LinuxSerialLinkTest, CarrierGoesWithTheFirstReadOrWriteAfterAHangUp) {
   for (const auto& meet : meetings) {
     PseudoTerminal pty;
     LinuxSerialLink link;
-    link.serialOpen(pty.slavePath() + ":2400" + kSettings);
+    link.serialOpen({pty.slavePath(), 2400});
     ASSERT_TRUE(link.carrierPresent(pty.slavePath()));
     pty.closeMaster();
     meet(link);
@@ -199,7 +208,7 @@ TEST_F(LinuxSerialLinkTest, CarrierOfPortsWithoutADevice) {
 }
 
 TEST_F(LinuxSerialLinkTest, ReadAfterHangUpIsDeviceError) {
-  link_.serialOpen(description());
+  link_.serialOpen(line());
   pty_.send("x");
   EXPECT_EQ(readFromLink(1), "x");
   pty_.closeMaster();
@@ -212,7 +221,7 @@ TEST_F(LinuxSerialLinkTest, ReadAfterHangUpIsDeviceError) {
 }
 
 TEST_F(LinuxSerialLinkTest, WriteAfterHangUpIsDeviceError) {
-  link_.serialOpen(description());
+  link_.serialOpen(line());
   pty_.closeMaster();
   link_.serialWrite("lost");
   EXPECT_EQ(raisedBy([&] { link_.flush(); }).code, kDeviceIoError);
@@ -221,26 +230,30 @@ TEST_F(LinuxSerialLinkTest, WriteAfterHangUpIsDeviceError) {
 }
 
 TEST_F(LinuxSerialLinkTest, OpenFailures) {
+  // Where no device answers, a rate no port takes is the fault named.
   const struct {
-    std::string description;
+    LineSettings settings;
     int code;
   } cases[] = {
-      {description("14400"), kBadFileName},
-      {description("24X0"), kBadFileName},
-      {"/nonexistent/tty:2400" + kSettings, kDeviceUnavailable},
-      {"COM0:2400" + kSettings, kDeviceUnavailable},
-      {"/dev/null:2400" + kSettings, kDeviceUnavailable},
+      {{"/nonexistent/tty", 2400}, kDeviceUnavailable},
+      {{"/nonexistent/tty", std::nullopt}, kDeviceUnavailable},
+      {{"/nonexistent/tty", 14400}, kBadFileName},
+      {{"/nonexistent/tty", 0}, kBadFileName},
+      {{"COM0", 2400}, kDeviceUnavailable},
+      {{"/dev/null", 2400}, kDeviceUnavailable},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(raisedBy([&] { link_.serialOpen(c.description); }).code, c.code) << c.description;
-    EXPECT_EQ(link_.pollDescriptor(), -1) << c.description;
+    const std::string name =
+        c.settings.portName + " at " + std::to_string(c.settings.bitsPerSecond.value_or(1));
+    EXPECT_EQ(raisedBy([&] { link_.serialOpen(c.settings); }).code, c.code) << name;
+    EXPECT_EQ(link_.pollDescriptor(), -1) << name;
   }
 }
 
 TEST_F(LinuxSerialLinkTest, ComPortOpensTheDeviceTheEnvironmentNames) {
   ::setenv("KVRN_COM4", pty_.slavePath().c_str(), 1);
   EXPECT_TRUE(link_.carrierPresent("COM4"));
-  link_.serialOpen("COM4:2400" + kSettings);
+  link_.serialOpen({"COM4", 2400});
   link_.serialWrite("hi");
   link_.flush();
   EXPECT_EQ(pty_.receive(2), "hi");
@@ -260,7 +273,7 @@ TEST_F(LinuxSerialLinkTest, AClosedLinkIgnoresEverything) {
 // A wait that does not read the line (the goodbye pause) must block even
 // while the caller's bytes wait, or it would spin.
 TEST_F(LinuxSerialLinkTest, InputIsWatchedOnlyWhileTheDoorLooksForIt) {
-  link_.serialOpen(description());
+  link_.serialOpen(line());
   link_.beforeWait();
   EXPECT_EQ(link_.pollDescriptor(), -1);
   EXPECT_FALSE(link_.serialInputReady());
@@ -279,7 +292,8 @@ TEST_F(LinuxSerialLinkTest, InputIsWatchedOnlyWhileTheDoorLooksForIt) {
 }
 
 TEST_F(LinuxSerialLinkTest, TakeBackRestoresTheSettingsALentLineHad) {
-  link_.serialOpen(description());
+  link_.serialOpen(line());
+  const termios lent = deviceSettings();
   link_.serialWrite("before");
   link_.lend();
   EXPECT_EQ(pty_.receive(6), "before") << "lend drains the output";
@@ -290,15 +304,27 @@ TEST_F(LinuxSerialLinkTest, TakeBackRestoresTheSettingsALentLineHad) {
   link_.takeBack();
   const termios after = deviceSettings();
   EXPECT_EQ(after.c_lflag & (ICANON | ECHO), 0u);
-  EXPECT_EQ(::cfgetospeed(&after), B2400);
+  EXPECT_EQ(::cfgetospeed(&after), ::cfgetospeed(&lent));
 }
 
-TEST_F(LinuxSerialLinkTest, OnOpenGetsTheDescriptor) {
-  int seen = -1;
-  LinuxSerialLink link([&](int fd) { seen = fd; });
-  link.serialOpen(description());
-  EXPECT_GE(seen, 0);
-  EXPECT_TRUE(::isatty(seen));
+// The door's own terminal is known by its device, whatever name the port
+// gives it; opening the link there tells the platform so.
+TEST_F(LinuxSerialLinkTest, KnowsTheDoorsOwnTerminal) {
+  PtyPair other;
+  FileDescriptor own(::open(pty_.slavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  int opensOnOwn = 0;
+  LinuxSerialLink link({{own.get()}, [&] { ++opensOnOwn; }});
+  EXPECT_TRUE(link.isDoorsOwnTerminal(pty_.slavePath()));
+  EXPECT_TRUE(link.isDoorsOwnTerminal("/proc/self/fd/" + std::to_string(own.get())));
+  EXPECT_FALSE(link.isDoorsOwnTerminal(other.slavePath()));
+  EXPECT_FALSE(link.isDoorsOwnTerminal("COM0"));
+  EXPECT_FALSE(link.isDoorsOwnTerminal("/nonexistent/tty"));
+
+  link.serialOpen({other.slavePath(), 2400});
+  EXPECT_EQ(opensOnOwn, 0);
+  link.serialOpen({pty_.slavePath(), std::nullopt});
+  EXPECT_EQ(opensOnOwn, 1);
+  EXPECT_TRUE(link.isDoorsOwnTerminal(pty_.slavePath()));
 }
 
 }  // namespace

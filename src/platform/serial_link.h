@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -7,13 +9,26 @@
 
 namespace door {
 
+// How the caller's line is opened: the port as KVRN.CFG names it and the
+// caller's rate. A real serial port is set to the rate (one of the standard
+// rates from 75 to 115200; 0 stands for a rate text that names none) or,
+// without one, keeps the speed it has. A pseudo-terminal has no speed:
+// there no rate is applied and none refused.
+struct LineSettings {
+  std::string portName;
+  std::optional<std::uint32_t> bitsPerSecond;
+
+  bool operator==(const LineSettings&) const = default;
+};
+
 // The caller's line: file number 3, open from the local-mode decision to the
 // end of the visit. No operation ever drops DTR.
 class SerialLink : public Pollable {
  public:
-  // Opens the device from an open description "port:rate,N,8,1,CS,DS,CD".
-  // Error 64 for a rate outside the list, 68 for a device that is not there.
-  virtual void serialOpen(const std::string& description) = 0;
+  // Opens the port raw, 8 data bits, no parity, one stop bit, never
+  // waiting on a modem line. Error 64 for a rate a real port does not
+  // take, 68 for a device that is not there.
+  virtual void serialOpen(const LineSettings& settings) = 0;
   // Sends what is queued, then closes with DTR still raised. Does nothing
   // when the link is not open.
   virtual void serialClose() = 0;
@@ -29,6 +44,9 @@ class SerialLink : public Pollable {
   // The oldest received byte. A receive fault or a read after hang-up is
   // error 57.
   virtual char serialReadChar() = 0;
+  // True when the named port is the terminal the door itself runs on: a
+  // person is on that line, whatever the drop file says. Never waits.
+  virtual bool isDoorsOwnTerminal(const std::string& portName) = 0;
   // The carrier-detect line of the named port, whether or not the link is
   // open. Never waits. "COM0" never has carrier.
   virtual bool carrierPresent(const std::string& portName) = 0;

@@ -99,7 +99,7 @@ TEST(DoorOptionsTest, TheDropFileOptionTakesThePlaceOfTheConfiguredOne) {
   fake.files.contents["/sbbs/ctrl/node1/CALLER.DAT"] = std::string(18, ' ') + " 2400";
 
   EXPECT_EQ(startDoor(vorbeckProfile(), fake.devices()), 0);
-  EXPECT_EQ(fake.serial.openedWith, (std::vector<std::string>{"COM1: 2400,N,8,1,CS,DS,CD"}));
+  EXPECT_EQ(fake.serial.openedWith, (std::vector<LineSettings>{{"COM1", 2400}}));
   EXPECT_FALSE(fake.files.exists("CONFIGURED.DAT"));
 }
 

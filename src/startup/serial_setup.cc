@@ -1,5 +1,8 @@
 #include "startup/serial_setup.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "core/carrier.h"
 #include "core/door.h"
 #include "core/numbers.h"
@@ -20,7 +23,30 @@ void pauseServingEvents(Door& door, int millis) {
   }
 }
 
+// The rate the link is opened with. On the door's own terminal a rate text
+// that is no number (a connection type, a missing record) asks for none:
+// the line keeps the speed the BBS gave it.
+std::optional<std::uint32_t> rateToSet(const DoorState& state, bool ownTerminal) {
+  if (ownTerminal && numericValue(state.baudText) < 1) return std::nullopt;
+  return lineRate(state.baudText);
+}
+
 }  // namespace
+
+std::uint32_t lineRate(const std::string& baudText) {
+  // Past the largest rate a port takes the exact value no longer matters.
+  constexpr std::uint32_t kBeyondEveryRate = 10'000'000;
+  std::uint32_t value = 0;
+  bool anyDigit = false;
+  for (const char c : baudText) {
+    if (c == ' ' || c == '\0') continue;
+    if (c < '0' || c > '9') return 0;
+    anyDigit = true;
+    value =
+        std::min<std::uint32_t>(value * 10 + static_cast<std::uint32_t>(c - '0'), kBeyondEveryRate);
+  }
+  return anyDigit ? value : 0;
+}
 
 void selectStatusPort(Door& door) {
   door.state.statusPort = door.state.config.portName == "COM1" ? kCom1StatusPort : kOtherStatusPort;
@@ -29,8 +55,10 @@ void selectStatusPort(Door& door) {
 void decideLocalMode(Door& door) {
   DoorState& state = door.state;
   state.localMode = 0;
-  if (!carrierPresent(door)) state.localMode = 1;
-  if (numericValue(state.baudText) < 1) state.localMode = 1;
+  // A person is on the door's own terminal, whatever the drop file says.
+  const bool ownTerminal = door.serial.isDoorsOwnTerminal(state.config.portName);
+  if (!ownTerminal && !carrierPresent(door)) state.localMode = 1;
+  if (!ownTerminal && numericValue(state.baudText) < 1) state.localMode = 1;
   if (state.config.portName == "COM0") {
     door.keyboard.startReading();
     door.console.localPrintLine(" Local Mode");
@@ -41,7 +69,7 @@ void decideLocalMode(Door& door) {
   }
   if (state.localMode != 1) {
     door.serial.serialClose();
-    door.serial.serialOpen(state.config.portName + ":" + state.baudText + state.commSettings);
+    door.serial.serialOpen({state.config.portName, rateToSet(state, ownTerminal)});
   }
   door.keyboard.startReading();
 }

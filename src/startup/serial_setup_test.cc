@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/carrier.h"
 #include "core/door.h"
@@ -59,22 +61,38 @@ TEST_F(SerialSetupTest, CarrierIsAskedOfThePortTheStatusPortSelects) {
 }
 
 TEST_F(SerialSetupTest, DecidesTheModeAndOpensTheLinkWhenRemote) {
+  const std::optional<std::uint32_t> keepsItsSpeed;
   const struct {
     std::string name;
     std::string portName;
     std::string baudText;
     bool carrier;
+    bool ownTerminal;
     float localMode;
-    std::string openedWith;  // empty: no link
+    std::optional<LineSettings> opened;
   } cases[] = {
-      {"remote", "COM1", "2400", true, 0, "COM1:2400,N,8,1,CS,DS,CD"},
-      {"locked rate keeps its blank", "COM1", " 19200", true, 0, "COM1: 19200,N,8,1,CS,DS,CD"},
-      {"other port", "COM2", " 9600", true, 0, "COM2: 9600,N,8,1,CS,DS,CD"},
-      {"no carrier", "COM1", "2400", false, 1, ""},
-      {"zero bytes for a rate", "COM1", std::string(5, '\0'), true, 1, ""},
-      {"a word for a rate", "COM1", "LOCAL", true, 1, ""},
-      {"rate below 1", "COM1", "0.5", true, 1, ""},
-      {"negative rate", "COM1", "-2400", true, 1, ""},
+      {"remote", "COM1", "2400", true, false, 0, LineSettings{"COM1", 2400}},
+      {"locked rate with its blank", "COM1", " 19200", true, false, 0, LineSettings{"COM1", 19200}},
+      {"other port", "COM2", " 9600", true, false, 0, LineSettings{"COM2", 9600}},
+      {"rate cut short by a zero byte", "COM2", std::string("3840\0", 5), true, false, 0,
+       LineSettings{"COM2", 3840}},
+      {"a rate that names none", "COM2", "2400X", true, false, 0, LineSettings{"COM2", 0}},
+      {"no carrier", "COM1", "2400", false, false, 1, std::nullopt},
+      {"zero bytes for a rate", "COM1", std::string(5, '\0'), true, false, 1, std::nullopt},
+      {"a word for a rate", "COM1", "LOCAL", true, false, 1, std::nullopt},
+      {"rate below 1", "COM1", "0.5", true, false, 1, std::nullopt},
+      {"negative rate", "COM1", "-2400", true, false, 1, std::nullopt},
+      // A person is on the door's own terminal, whatever the drop file says.
+      {"own terminal", "/dev/stdin", "2400 ", true, true, 0, LineSettings{"/dev/stdin", 2400}},
+      {"own terminal, connection type for a rate", "/dev/stdin", "Telne", true, true, 0,
+       LineSettings{"/dev/stdin", keepsItsSpeed}},
+      {"own terminal, no record", "/dev/tty", "", true, true, 0,
+       LineSettings{"/dev/tty", keepsItsSpeed}},
+      {"own terminal, zero bytes", "/dev/tty", std::string(5, '\0'), true, true, 0,
+       LineSettings{"/dev/tty", keepsItsSpeed}},
+      {"own terminal without carrier", "/dev/tty", "2400 ", false, true, 0,
+       LineSettings{"/dev/tty", 2400}},
+      {"another port than the own terminal", "/dev/ttyS1", "Telne", true, false, 1, std::nullopt},
   };
   for (const auto& c : cases) {
     FakePlatform fresh;
@@ -83,14 +101,47 @@ TEST_F(SerialSetupTest, DecidesTheModeAndOpensTheLinkWhenRemote) {
     visit.state.config.portName = c.portName;
     visit.state.baudText = c.baudText;
     fresh.serial.carrier = c.carrier;
+    if (c.ownTerminal) fresh.serial.ownTerminalPort = c.portName;
     selectStatusPort(visit);
     decideLocalMode(visit);
     EXPECT_EQ(visit.state.localMode, c.localMode) << c.name;
-    const std::vector<std::string> opened =
-        c.openedWith.empty() ? std::vector<std::string>{} : std::vector{c.openedWith};
+    const std::vector<LineSettings> opened =
+        c.opened ? std::vector{*c.opened} : std::vector<LineSettings>{};
     EXPECT_EQ(fresh.serial.openedWith, opened) << c.name;
+    EXPECT_EQ(visit.state.baudText, c.baudText) << c.name << ": the batch file gets it as read";
     EXPECT_EQ(fresh.console.transcript, "") << c.name;
   }
+}
+
+TEST(LineRateTest, DigitsWithBlanksAndZeroBytesIgnored) {
+  const struct {
+    std::string text;
+    std::uint32_t rate;
+  } cases[] = {
+      {"2400", 2400},
+      {" 19200", 19200},
+      {"2 4 0 0", 2400},
+      {"9600 ", 9600},
+      {"002400", 2400},
+      {std::string("3840\0", 5), 3840},
+      {std::string("\0"
+                   "57600",
+                   6),
+       57600},
+      {"115200", 115200},
+      {"99999999999999999999999", 10'000'000},
+      // Names no rate.
+      {"", 0},
+      {"   ", 0},
+      {std::string(5, '\0'), 0},
+      {"24X0", 0},
+      {"-2400", 0},
+      {"+2400", 0},
+      {"2400.0", 0},
+      {"\t2400", 0},
+      {"Telne", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(lineRate(c.text), c.rate) << c.text;
 }
 
 TEST_F(SerialSetupTest, Com0ShowsTheNoticeAndPausesInLocalMode) {
@@ -117,7 +168,7 @@ TEST_F(SerialSetupTest, F8DuringTheLocalPauseLeavesTheDoor) {
 TEST_F(SerialSetupTest, ARefusedOpenIsARuntimeError) {
   class RefusingLink : public fakes::FakeSerialLink {
    public:
-    void serialOpen(const std::string&) override { throw RuntimeError(kBadFileName); }
+    void serialOpen(const LineSettings&) override { throw RuntimeError(kBadFileName); }
   } refusing;
   FakePlatform base;
   Platform devices = base.devices();

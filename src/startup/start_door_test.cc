@@ -81,7 +81,7 @@ TEST(StartDoorTest, OpensTheLinkAtTheLockedRateWhenACallerIsOn) {
   fake.files.contents["caller.dat"] = std::string(18, ' ') + " 2400";
 
   EXPECT_EQ(startDoor(vorbeckProfile(), fake.devices()), 0);
-  EXPECT_EQ(fake.serial.openedWith, (std::vector<std::string>{"COM1: 19200,N,8,1,CS,DS,CD"}));
+  EXPECT_EQ(fake.serial.openedWith, (std::vector<LineSettings>{{"COM1", 19200}}));
   EXPECT_FALSE(fake.serial.isOpen);
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <ostream>
+#include <string>
+
 #include "e2e/visit.h"
 
 namespace door::e2e {
@@ -48,6 +52,50 @@ TEST_P(OwnTerminalTest, CallerOnTheDoorsStandardInputAndOutput) {
   EXPECT_EQ(printable(door.callerBytes()), printable(expected));
   EXPECT_TRUE(door.terminalGivenBack());
 }
+
+struct NoRateCase {
+  const char* name;
+  std::optional<std::string> rate;  // bytes 18 to 22 of the record; none: no drop file
+  const char* rateWord;             // what the batch file gets for the rate
+};
+
+void PrintTo(const NoRateCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class OwnTerminalWithoutRateTest : public ::testing::TestWithParam<NoRateCase> {};
+
+// The drop file gives no rate (a connection type in its place, zero bytes,
+// no file at all), which elsewhere means a local log-on. On the door's own
+// terminal there is a person all the same: the visit is remote, the
+// caller gets the door's screens and nothing of the operator's, and the
+// batch file gets the rate text as read.
+TEST_P(OwnTerminalWithoutRateTest, CallerIsServedAsARemoteCaller) {
+  const NoRateCase& c = GetParam();
+  VisitFiles files;
+  files.config.port = "/dev/stdin";
+  files.config.dropFile = "NODE1.DAT";
+  if (c.rate) files.caller.rate = *c.rate;
+  SessionSetup setup = visitSetup("KVRN2", files);
+  setup.callerOnOwnTerminal = true;
+  if (!c.rate) setup.files.erase("NODE1.DAT");
+  ScriptedVisit visit("KVRN2", files, setup);
+
+  visit.request("GAME.ZIP", "VOL7");
+  EXPECT_EQ(visit.door().readFile("ARGS.TXT"),
+            std::string("[GAME.ZIP]\n[n]\n") + c.rateWord + "[VOL7]\n");
+  visit.expect(visit.bytes().prompt(visit.profile().closingPrompt, 12));
+  visit.answer("Y", 12);
+  visit.goodbye();
+  visit.ended();
+  EXPECT_TRUE(visit.door().terminalGivenBack());
+}
+
+INSTANTIATE_TEST_SUITE_P(DropFiles, OwnTerminalWithoutRateTest,
+                         ::testing::Values(NoRateCase{"ConnectionType", "Telne", "[Telne]\n"},
+                                           NoRateCase{"ZeroBytes", std::string(5, '\0'), "[]\n"},
+                                           NoRateCase{"NoDropFile", std::nullopt, "[]\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(PortNames, OwnTerminalTest, ::testing::Values("/dev/stdin", "/dev/tty"),
                          [](const auto& info) {

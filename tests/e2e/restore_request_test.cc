@@ -13,16 +13,6 @@ namespace {
 
 constexpr const char* kRestored = "                   Your File Should Be Restored";
 
-void askFor(ScriptedVisit& visit, const MenuLines& menu, const std::string& file,
-            const std::string& volume) {
-  visit.answer("3", kMenuPromptColour);
-  visit.expect(visit.bytes().prompt(menu.lines[5] + " ", 7));
-  visit.answer(file, 7);
-  visit.expect(visit.bytes().prompt(menu.lines[6] + " ", 4));
-  visit.answer(volume, 4);
-  visit.expect(visit.bytes().line(kRestored, 1));
-}
-
 struct ClosingCase {
   const char* program;
   const char* answer;
@@ -40,7 +30,7 @@ TEST_P(ClosingAnswerTest, RequestRunsTheBatchFileThenTheAnswerDecides) {
   files.caller.ansi = true;
   ScriptedVisit visit(c.program, files);
 
-  askFor(visit, files.menu, "GAME.ZIP", "VOL7");
+  visit.request("GAME.ZIP", "VOL7");
   EXPECT_EQ(visit.door().readFile("ARGS.TXT"), "[GAME.ZIP]\n[2]\n[2400]\n[VOL7]\n");
   EXPECT_FALSE(visit.door().readFile("PENDQ.DAT"));
 
@@ -54,7 +44,7 @@ TEST_P(ClosingAnswerTest, RequestRunsTheBatchFileThenTheAnswerDecides) {
   // Back at the menu: a second request builds its command line afresh,
   // and the other answer leaves.
   visit.mainScreenAgain(12);
-  askFor(visit, files.menu, "OTHER.ZIP", "");
+  visit.request("OTHER.ZIP", "");
   EXPECT_EQ(visit.door().readFile("ARGS.TXT"), "[OTHER.ZIP]\n[2]\n[2400]\n");
   visit.expect(visit.bytes().prompt(visit.profile().closingPrompt, 12));
   visit.answer(visit.profile().yesLeavesDoor ? "Y" : "N", 12);
@@ -84,7 +74,7 @@ TEST(RestoreRequestVisitTest, AnswersAreOnlyWords) {
   setup.arguments = {"/c"};
   ScriptedVisit visit("KVRN2", files, setup);
 
-  askFor(visit, files.menu, "MY>OUT.TXT $HOME", "`id`|x");
+  visit.request("MY>OUT.TXT $HOME", "`id`|x");
   EXPECT_EQ(visit.door().readFile("ARGS.TXT"), "[MY>OUT.TXT]\n[$HOME]\n[2]\n[19200]\n[`id`|x]\n");
   EXPECT_FALSE(visit.door().readFile("OUT.TXT"));
   EXPECT_FALSE(visit.door().readFile("x"));
@@ -140,7 +130,7 @@ TEST(RestoreRequestVisitTest, MissingBatchFileGoesUnnoticed) {
   setup.templateDirectory.clear();
   setup.files.erase("KVRN3.BAT");
   ScriptedVisit visit("KVRN1", files, setup);
-  askFor(visit, files.menu, "GAME.ZIP", "");
+  visit.request("GAME.ZIP", "");
   visit.expect(visit.bytes().prompt(visit.profile().closingPrompt, 12));
   visit.answer("N", 12);
   visit.goodbye();
@@ -176,7 +166,7 @@ TEST(RestoreRequestVisitTest, BatchFileInheritsNothingOfTheDoor) {
   SessionSetup setup = visitSetup("KVRN2", files);
   setup.files["KVRN3.BAT"] = "ls -l /proc/self/fd > FDS.TXT\n";
   ScriptedVisit visit("KVRN2", files, setup);
-  askFor(visit, files.menu, "GAME.ZIP", "VOL7");
+  visit.request("GAME.ZIP", "VOL7");
   const auto listing = visit.door().readFile("FDS.TXT");
   ASSERT_TRUE(listing);
   EXPECT_EQ(strayDescriptors(*listing), std::vector<std::string>{}) << *listing;

@@ -80,6 +80,15 @@ void ScriptedVisit::mainScreenAgain(int colourBefore) {
   expect(bytes_.mainScreen(profile_, files_.menu, colourBefore));
 }
 
+void ScriptedVisit::request(const std::string& file, const std::string& volume) {
+  answer("3", kMenuPromptColour);
+  expect(bytes_.prompt(files_.menu.lines[5] + " ", 7));
+  answer(file, 7);
+  expect(bytes_.prompt(files_.menu.lines[6] + " ", 4));
+  answer(volume, 4);
+  expect(bytes_.line("                   Your File Should Be Restored", 1));
+}
+
 void ScriptedVisit::goodbye() {
   expect(bytes_.goodbye(profile_, files_.config.bbsName));
 }

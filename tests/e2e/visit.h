@@ -44,6 +44,9 @@ class ScriptedVisit {
   // The caller answers a prompt shown in the colour.
   void answer(const std::string& text, int colour);
   void mainScreenAgain(int colourBefore);
+  // A restore request from choice 3 to the line that says the file should
+  // be restored.
+  void request(const std::string& file, const std::string& volume);
   void goodbye();
   // Choice 4 and the goodbye.
   void leave();

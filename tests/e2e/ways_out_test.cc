@@ -172,14 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](auto& f) {
                                     f["KVRN.CFG"] = "CALLER.DAT\r\nCOM2\r\nExample BBS\r\n5\r\n";
                                   },
-                                  "62"},
-                      FailureCase{"RateOutsideTheList",
-                                  [](auto& f) {
-                                    CallerRecord caller;
-                                    caller.rate = "14400";
-                                    f["CALLER.DAT"] = dropRecord(caller);
-                                  },
-                                  "64"}),
+                                  "62"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -45,7 +45,7 @@ class DoorFixture {
     s.callerName = "Ada Lovelace             ";
     setFixedTexts(s);
     s.localMode = visit.local ? 1 : 0;
-    if (!visit.local) fake.serial.serialOpen(s.config.portName + ":" + s.baudText + s.commSettings);
+    if (!visit.local) fake.serial.serialOpen({s.config.portName, 2400});
     startVisitClock(door);
   }
 

@@ -8,6 +8,19 @@
 #include "platform/command_runner.h"
 #include "platform/errors.h"
 
+namespace door {
+
+void PrintTo(const LineSettings& settings, std::ostream* out) {
+  *out << settings.portName << " at ";
+  if (settings.bitsPerSecond) {
+    *out << *settings.bitsPerSecond;
+  } else {
+    *out << "the speed it has";
+  }
+}
+
+}  // namespace door
+
 namespace door::fakes {
 
 void FakeClock::setTimeOfDay(const std::string& hhmmss) {
@@ -54,9 +67,9 @@ void FakeClock::runDue() {
   }
 }
 
-void FakeSerialLink::serialOpen(const std::string& description) {
+void FakeSerialLink::serialOpen(const LineSettings& settings) {
   isOpen = true;
-  openedWith.push_back(description);
+  openedWith.push_back(settings);
 }
 
 void FakeSerialLink::serialClose() {

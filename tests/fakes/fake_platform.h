@@ -4,12 +4,20 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
 #include "platform/screen_model.h"
+
+namespace door {
+
+// How gtest shows the settings a link was opened with.
+void PrintTo(const LineSettings& settings, std::ostream* out);
+
+}  // namespace door
 
 namespace door::fakes {
 
@@ -49,11 +57,14 @@ class FakeClock : public Clock {
 
 class FakeSerialLink : public SerialLink {
  public:
-  void serialOpen(const std::string& description) override;
+  void serialOpen(const LineSettings& settings) override;
   void serialClose() override;
   void serialWrite(std::string_view bytes) override;
   bool serialInputReady() override;
   char serialReadChar() override;
+  bool isDoorsOwnTerminal(const std::string& portName) override {
+    return !ownTerminalPort.empty() && portName == ownTerminalPort;
+  }
   bool carrierPresent(const std::string& portName) override;
   void flush() override {}
   void lend() override { ++lends; }
@@ -65,7 +76,8 @@ class FakeSerialLink : public SerialLink {
   void feed(std::string_view bytes) { incoming.insert(incoming.end(), bytes.begin(), bytes.end()); }
 
   bool isOpen = false;
-  std::vector<std::string> openedWith;
+  std::vector<LineSettings> openedWith;
+  std::string ownTerminalPort;  // the port that is the door's own terminal
   int closes = 0;
   std::string sent;
   std::deque<char> incoming;

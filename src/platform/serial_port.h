@@ -2,6 +2,8 @@
 
 #include <termios.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace door {
@@ -11,13 +13,8 @@ namespace door {
 // (empty); any other name is a path as written.
 std::string serialDevicePath(const std::string& portName);
 
-struct SerialDescription {
-  std::string portName;
-  speed_t speed = B0;
-};
-
-// Reads an open description "port:rate,N,8,1,CS,DS,CD". The rate may hold
-// blanks anywhere; anything but one of the listed rates is error 64.
-SerialDescription parseOpenDescription(const std::string& description);
+// The speed a real serial port takes for a rate: the standard rates from 75
+// to 115200 bits per second, nothing for any other.
+std::optional<speed_t> portSpeed(std::uint32_t bitsPerSecond);
 
 }  // namespace door
