@@ -310,7 +310,7 @@ TEST_F(LinuxSerialLinkTest, TakeBackRestoresTheSettingsALentLineHad) {
 // The door's own terminal is known by its device, whatever name the port
 // gives it; opening the link there tells the platform so.
 TEST_F(LinuxSerialLinkTest, KnowsTheDoorsOwnTerminal) {
-  PtyPair other;
+  PseudoTerminal other;
   FileDescriptor own(::open(pty_.slavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
   int opensOnOwn = 0;
   LinuxSerialLink link({{own.get()}, [&] { ++opensOnOwn; }});
