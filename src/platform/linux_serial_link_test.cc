@@ -23,7 +23,6 @@ namespace {
 using fakes::PseudoTerminal;
 using fakes::raisedBy;
 
-
 class LinuxSerialLinkTest : public ::testing::Test {
  protected:
   LineSettings line(std::optional<std::uint32_t> rate = 2400) { return {pty_.slavePath(), rate}; }
