@@ -67,6 +67,20 @@ void stopTimer(Door& door) {
   door.events.timerOn = false;
 }
 
+void pauseServingEvents(Door& door, int millis) {
+  const std::int64_t end = door.clock.steadyMillis() + millis;
+  for (;;) {
+    pollEvents(door);
+    int wait = -1;
+    if (millis != kUntilEnded) {
+      const std::int64_t left = end - door.clock.steadyMillis();
+      if (left <= 0) return;
+      wait = static_cast<int>(left);
+    }
+    waitForActivity(door, wait);
+  }
+}
+
 void endDoor(Door& door) {
   stopTimer(door);
   throw DoorEnded{};

@@ -44,6 +44,10 @@ void stopTimer(Door& door);
 // Blocks until input may be waiting, the next tick is due, or
 // maxWaitMillis passed (-1: no limit of its own).
 void waitForActivity(Door& door, int maxWaitMillis);
+// Serves events as they come for millis, or with kUntilEnded until one of
+// their handlers ends the visit.
+inline constexpr int kUntilEnded = -1;
+void pauseServingEvents(Door& door, int millis);
 
 // Ends the visit: the timer stops, and start-up closes the link (DTR stays
 // up) as the visit unwinds.

@@ -14,20 +14,11 @@
 namespace door {
 namespace {
 
-void showInColour(Door& door, float colour, const std::string& text) {
-  door.state.currentColour = colour;
-  door.state.lineText = text;
-  printLine(door);
-  pollEvents(door);
-}
-
 void showHeadLines(Door& door) {
   for (const HeadLine& line : door.profile.headLines) {
     // A line without a colour of its own keeps whatever the last output left.
-    if (line.colour) door.state.currentColour = static_cast<float>(*line.colour);
-    door.state.lineText = line.text;
-    printLine(door);
-    pollEvents(door);
+    const float colour = line.colour ? static_cast<float>(*line.colour) : door.state.currentColour;
+    showInColour(door, colour, line.text);
   }
 }
 
@@ -38,10 +29,6 @@ void showMenu(Door& door) {
   showInColour(door, 7, menu.menuLine3);
   showInColour(door, 4, menu.menuLine4);
   showInColour(door, 1, "    ");
-  door.state.currentColour = 1;
-  door.state.lineText = menu.menuPrompt + " ";
-  printPrompt(door);
-  pollEvents(door);
 }
 
 // The choice is compared whole: " 1", "1 " and "01" are no choice at all.
@@ -64,8 +51,7 @@ void runMenuPass(Door& door) {
   pollEvents(door);
   showHeadLines(door);
   showMenu(door);
-  readLine(door);
-  pollEvents(door);
+  ask(door, 1, door.state.menu.menuPrompt + " ");
   carryOut(door);
   pollEvents(door);
 }

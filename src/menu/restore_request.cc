@@ -15,23 +15,6 @@ namespace {
 
 constexpr char kHandOffFile[] = "PENDQ.DAT";
 
-void show(Door& door, float colour, const std::string& text) {
-  door.state.currentColour = colour;
-  door.state.lineText = text;
-  printLine(door);
-  pollEvents(door);
-}
-
-// The answer is left in lineText.
-void ask(Door& door, float colour, const std::string& question) {
-  door.state.currentColour = colour;
-  door.state.lineText = question;
-  printPrompt(door);
-  pollEvents(door);
-  readLine(door);
-  pollEvents(door);
-}
-
 // The close is checked: a line that never reached the disk is an error.
 void writeLine(OutputFile& file, const std::string& line) {
   file.write(line);
@@ -70,7 +53,7 @@ void handOff(Door& door) {
   door.commands.runCommand(batchCommandLine(door, first, second));
   stopTimer(door);
   pollEvents(door);
-  show(door, 1, "                   Your File Should Be Restored");
+  showInColour(door, 1, "                   Your File Should Be Restored");
 }
 
 }  // namespace
@@ -82,9 +65,9 @@ void takeRestoreRequest(Door& door) {
   writeLine(*door.files.openForWriting(kHandOffFile), fileAnswer);
   pollEvents(door);
   if (fileAnswer.empty()) {
-    show(door, 7, "               Sorry You Must Enter Something");
+    showInColour(door, 7, "               Sorry You Must Enter Something");
   } else if (hasWildcard(fileAnswer)) {
-    show(door, 25, "                   Sorry No Wildcard Characters");
+    showInColour(door, 25, "                   Sorry No Wildcard Characters");
   } else {
     handOff(door);
   }

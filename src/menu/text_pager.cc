@@ -24,11 +24,7 @@ bool callerStops(Door& door) {
   door.state.currentColour = 7;
   drawStatusLine(door);
   pollEvents(door);
-  door.state.lineText = "<Enter> Or <S> For Stop?>";
-  printPrompt(door);
-  pollEvents(door);
-  readLine(door);
-  pollEvents(door);
+  ask(door, 7, "<Enter> Or <S> For Stop?>");
   return door.state.lineText == "S" || door.state.lineText == "s";
 }
 

@@ -13,16 +13,6 @@ namespace {
 // Long enough for the operator to read the notice.
 constexpr int kLocalNoticeMillis = 1000;
 
-void pauseServingEvents(Door& door, int millis) {
-  const std::int64_t end = door.clock.steadyMillis() + millis;
-  for (;;) {
-    pollEvents(door);
-    const std::int64_t left = end - door.clock.steadyMillis();
-    if (left <= 0) return;
-    waitForActivity(door, static_cast<int>(left));
-  }
-}
-
 // The rate the link is opened with. On the door's own terminal a rate text
 // that is no number (a connection type, a missing record) asks for none:
 // the line keeps the speed the BBS gave it.

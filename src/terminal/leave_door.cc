@@ -25,10 +25,8 @@ void leaveDoor(Door& door) {
   armTimer(door, kGoodbyeSeconds, endStep);
   // The wait gives the goodbye time to reach the caller; only the tick (or a
   // new F8 when this did not start from one) ends it.
-  for (;;) {
-    pollEvents(door);
-    waitForActivity(door, -1);
-  }
+  pauseServingEvents(door, kUntilEnded);
+  endDoor(door);  // not reached
 }
 
 }  // namespace door

@@ -142,4 +142,13 @@ void readLine(Door& door) {
   door.state.lineText = door.state.editBuffer;
 }
 
+void ask(Door& door, float colour, const std::string& question) {
+  door.state.currentColour = colour;
+  door.state.lineText = question;
+  printPrompt(door);
+  pollEvents(door);
+  readLine(door);
+  pollEvents(door);
+}
+
 }  // namespace door

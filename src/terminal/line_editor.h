@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace door {
 
 struct Door;
@@ -9,5 +11,8 @@ struct Door;
 void editLine(Door& door);
 // editLine, then the line in lineText.
 void readLine(Door& door);
+// The question in the colour with the line left open, then the answer read
+// into lineText; events are served after each.
+void ask(Door& door, float colour, const std::string& question);
 
 }  // namespace door

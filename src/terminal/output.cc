@@ -79,4 +79,11 @@ void printPrompt(Door& door) {
   emitText(door);
 }
 
+void showInColour(Door& door, float colour, const std::string& text) {
+  door.state.currentColour = colour;
+  door.state.lineText = text;
+  printLine(door);
+  pollEvents(door);
+}
+
 }  // namespace door

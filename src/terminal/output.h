@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace door {
 
 struct Door;
@@ -13,5 +15,7 @@ void emitText(Door& door);
 void printLine(Door& door);
 // lineText with the line left open.
 void printPrompt(Door& door);
+// The text as a line in the colour, then the events that came meanwhile.
+void showInColour(Door& door, float colour, const std::string& text);
 
 }  // namespace door
