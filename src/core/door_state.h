@@ -54,6 +54,8 @@ struct DoorState {
   float graphicsMode = 1;
   float sysopDisplay = 0;
   std::string callerName;
+  // The BBS's node number as the drop file gives it; empty when it does not.
+  std::string callerNode;
 
   // The serial link.
   float statusPort = 0;

@@ -39,8 +39,9 @@ class Files {
   virtual std::unique_ptr<OutputFile> openForWriting(const std::string& name) = 0;
   // Created when missing.
   virtual std::unique_ptr<OutputFile> openForAppending(const std::string& name) = 0;
-  // Opens a file of 128-byte records for reading and writing (created empty
-  // when missing) and reads record n (from 1); bytes past the end read as 0.
+  // Reads record n (from 1) of a file of 128-byte records, opened for
+  // reading only; bytes past the end read as 0. A missing file is created
+  // empty.
   virtual DropRecordBytes readRecord(const std::string& name, int n) = 0;
   // Deletes the file; a missing one is no error.
   virtual void remove(const std::string& name) = 0;

@@ -109,8 +109,17 @@ std::unique_ptr<OutputFile> LinuxFiles::openForAppending(const std::string& name
 
 DropRecordBytes LinuxFiles::readRecord(const std::string& name, int n) {
   if (n < 1) throw RuntimeError(kBadFileNumber, name);
-  const FileDescriptor fd = openFile(name, O_RDWR | O_CREAT, true);
   DropRecordBytes record{};
+  FileDescriptor fd;
+  try {
+    // Only read: a record the BBS leaves read-only (another user's 0444
+    // file) is read all the same.
+    fd = openFile(name, O_RDONLY, true);
+  } catch (const RuntimeError& error) {
+    if (error.code() != kFileNotFound) throw;
+    openFile(name, O_WRONLY | O_CREAT, true);
+    return record;
+  }
   const off_t start = static_cast<off_t>(n - 1) * static_cast<off_t>(record.size());
   std::size_t got = 0;
   while (got < record.size()) {

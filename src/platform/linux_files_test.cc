@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -112,6 +113,33 @@ TEST_F(LinuxFilesTest, MissingRecordFileIsCreatedEmpty) {
   EXPECT_EQ(std::string(record.begin(), record.end()), std::string(128, '\0'));
   ASSERT_TRUE(fs::exists("DROP.DAT"));
   EXPECT_EQ(fs::file_size("DROP.DAT"), 0u);
+}
+
+// The BBS runs as another user and leaves its drop file 0444: the door
+// reads it without asking to write. Root may write anything, so as root
+// the read is made by a child that has become nobody.
+TEST_F(LinuxFilesTest, AReadOnlyRecordFileOfAnotherUserIsRead) {
+  writeFile("CALLER.DAT", std::string(128, 'r'));
+  fs::permissions("CALLER.DAT",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(directory_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(3);
+    try {
+      const DropRecordBytes record = files_.readRecord("caller.dat", 1);
+      ::_exit(std::string(record.begin(), record.end()) == std::string(128, 'r') ? 0 : 1);
+    } catch (const RuntimeError& error) {
+      ::_exit(error.code() == kPermissionDenied ? 70 : 2);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "70: permission denied, 1: wrong bytes, 2: other error";
 }
 
 TEST_F(LinuxFilesTest, RemoveIgnoresCaseAndMissingFiles) {

@@ -5,6 +5,7 @@
 #include "core/door.h"
 #include "core/numbers.h"
 #include "platform/errors.h"
+#include "startup/drop_file.h"
 
 namespace door {
 namespace {
@@ -34,10 +35,6 @@ void checkDropFileName(const std::string& name) {
   if (name.empty() || garbled) throw RuntimeError(kBadFileName, name);
 }
 
-std::string bytes(const DropRecordBytes& record, std::size_t offset, std::size_t length) {
-  return std::string(record.data() + offset, length);
-}
-
 }  // namespace
 
 void readRateOption(Door& door) {
@@ -60,12 +57,15 @@ void readRateOption(Door& door) {
 void readDropRecord(Door& door) {
   DoorState& state = door.state;
   checkDropFileName(state.config.dropFilePath);
-  const DropRecordBytes record = door.files.readRecord(state.config.dropFilePath, 1);
-  state.graphicsMode = 1;
-  state.baudText = bytes(record, 18, 5);
-  if (record[11] == 'Y') state.graphicsMode = 2;
-  state.sysopDisplay = numericValue(bytes(record, 0, 2));
-  state.callerName = bytes(record, 84, 25);
+  const DropFileCaller caller = readDropFile(door.files, state.config.dropFilePath);
+  state.graphicsMode = caller.graphicsMode;
+  state.baudText = caller.baudText;
+  state.sysopDisplay = caller.sysopDisplay;
+  state.callerName = caller.callerName;
+  state.callerNode = caller.node;
+  // The BBS's own limit for the caller can only shorten the visit.
+  float& allowed = state.config.allowedMinutes;
+  if (caller.minutesLeft > 0 && caller.minutesLeft < allowed) allowed = caller.minutesLeft;
 }
 
 void applyRateOverride(Door& door) {

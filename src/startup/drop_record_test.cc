@@ -121,6 +121,38 @@ TEST_F(DropRecordTest, AShortFileReadsAsZeroBytesPastItsEnd) {
   EXPECT_EQ(door.state.callerName, "ANNE  " + std::string(19, '\0'));
 }
 
+TEST_F(DropRecordTest, TheDropFilesMinutesLeftCanOnlyShortenTheAllowance) {
+  const struct {
+    float configured;
+    std::string minutesLeft;
+    float allowed;
+  } cases[] = {
+      {30, "10", 10},   {30, "45", 30},   {30, "30", 30},   {30, "0", 30},
+      {30, "-5", 30},   {30, "", 30},     {30, "x", 30},    {30, "1E39", 30},
+      {0.5, "10", 0.5}, {30, "2.5", 2.5}, {30, "7200", 30},  // seconds where minutes belong: the
+                                                             // configured limit holds
+      {0, "10", 0},                                          // an allowance already over stays over
+  };
+  door.state.config.dropFilePath = "/bbs/node4/DOOR32.SYS";
+  for (const auto& c : cases) {
+    fake.files.contents["/bbs/node4/DOOR32.SYS"] =
+        "2\r\n0\r\n38400\r\nBBS\r\n1\r\nAnne\r\nA\r\n20\r\n" + c.minutesLeft + "\r\n1\r\n4\r\n";
+    door.state.config.allowedMinutes = c.configured;
+    readDropRecord(door);
+    EXPECT_EQ(door.state.config.allowedMinutes, c.allowed)
+        << c.configured << " and \"" << c.minutesLeft << '"';
+    EXPECT_EQ(door.state.callerNode, "4");
+  }
+}
+
+TEST_F(DropRecordTest, ARecordLeavesTheAllowanceAndHasNoNode) {
+  fake.files.contents["C:\\BBS\\CALLER.DAT"] = record("-1", 'Y', " 2400", "JOHN");
+  door.state.config.allowedMinutes = 30;
+  readDropRecord(door);
+  EXPECT_EQ(door.state.config.allowedMinutes, 30);
+  EXPECT_EQ(door.state.callerNode, "");
+}
+
 TEST_F(DropRecordTest, RateOverrideReplacesANumericRate) {
   const struct {
     float lockedRate;

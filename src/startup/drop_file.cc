@@ -1,0 +1,212 @@
+#include "startup/drop_file.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "core/numbers.h"
+#include "platform/errors.h"
+
+namespace door {
+namespace {
+
+constexpr std::size_t kNameLength = 25;
+// No field of a text drop file is longer; the rest of a longer line is
+// dropped, so a stray binary file cannot fill the memory.
+constexpr std::size_t kMaxFieldBytes = 255;
+
+char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return upper(x) == upper(y); });
+}
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string trimmed(std::string_view text) {
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  return std::string(text);
+}
+
+// The first blank-separated word of a field.
+std::string firstWord(const std::string& field) {
+  return field.substr(0, field.find_first_of(" \t"));
+}
+
+// The lines of a text drop file, one field each, blanks around it dropped.
+// A line ends at LF, CR LF or a lone CR; NUL bytes are dropped and a
+// CTRL-Z ends the file. Only the first `count` lines are read; fewer is
+// error 62.
+std::vector<std::string> readFields(Files& files, const std::string& path, std::size_t count) {
+  const std::unique_ptr<InputFile> file = files.openForReading(path);
+  std::vector<std::string> fields;
+  std::string line;
+  bool lineStarted = false;
+  bool afterCr = false;
+  std::array<char, 4096> buffer;
+  auto endLine = [&] {
+    fields.push_back(trimmed(line));
+    line.clear();
+    lineStarted = false;
+  };
+  bool atEnd = false;
+  while (!atEnd && fields.size() < count) {
+    const std::size_t got = file->readSome(buffer);
+    if (got == 0) break;
+    for (std::size_t i = 0; i < got && fields.size() < count; ++i) {
+      const char c = buffer[i];
+      if (c == '\x1a') {
+        atEnd = true;
+        break;
+      }
+      const bool lfOfCrLf = afterCr && c == '\n';
+      afterCr = c == '\r';
+      if (lfOfCrLf) continue;
+      if (c == '\r' || c == '\n') {
+        endLine();
+      } else if (c != '\0') {
+        lineStarted = true;
+        if (line.size() < kMaxFieldBytes) line += c;
+      }
+    }
+  }
+  if (lineStarted && fields.size() < count) endLine();
+  if (fields.size() < count) throw RuntimeError(kInputPastEnd, path);
+  return fields;
+}
+
+// Line n (from 1) of the fields.
+const std::string& line(const std::vector<std::string>& fields, std::size_t n) {
+  return fields[n - 1];
+}
+
+float valueOf(const std::string& field) {
+  try {
+    return numericValue(field);
+  } catch (const RuntimeError&) {
+    // A number beyond single precision tells nothing the door can use.
+    return 0;
+  }
+}
+
+std::string nameField(const std::string& name) {
+  std::string fitted = name.substr(0, kNameLength);
+  fitted.resize(kNameLength, ' ');
+  return fitted;
+}
+
+// A COM port field naming port 0 ("COM0", "COM0:") is a local log-on.
+bool namesComZero(const std::string& field) {
+  return sameIgnoringCase(field, "COM0") || sameIgnoringCase(field, "COM0:");
+}
+
+DropFileCaller fromDoor32Sys(const std::vector<std::string>& f) {
+  DropFileCaller caller;
+  const bool local = valueOf(line(f, 1)) == 0;
+  caller.baudText = local ? std::string(kLocalRateText) : line(f, 3);
+  caller.callerName = nameField(line(f, 6).empty() ? line(f, 7) : line(f, 6));
+  caller.minutesLeft = valueOf(line(f, 9));
+  const float emulation = valueOf(line(f, 10));
+  caller.graphicsMode = emulation >= 1 && emulation <= 4 ? 2 : 1;
+  caller.node = line(f, 11);
+  return caller;
+}
+
+DropFileCaller fromDoorSys(const std::vector<std::string>& f) {
+  DropFileCaller caller;
+  caller.baudText = namesComZero(line(f, 1)) ? std::string(kLocalRateText) : line(f, 2);
+  caller.node = line(f, 4);
+  caller.sysopDisplay = sameIgnoringCase(line(f, 6), "Y") ? -1 : 0;
+  caller.callerName = nameField(line(f, 10));
+  caller.minutesLeft = valueOf(line(f, 19));
+  caller.graphicsMode = sameIgnoringCase(line(f, 20), "GR") ? 2 : 1;
+  return caller;
+}
+
+DropFileCaller fromDorinfoDef(const std::vector<std::string>& f) {
+  DropFileCaller caller;
+  caller.baudText = namesComZero(line(f, 4)) ? std::string(kLocalRateText) : firstWord(line(f, 5));
+  const std::string& first = line(f, 7);
+  const std::string& last = line(f, 8);
+  caller.callerName = nameField(first.empty() || last.empty() ? first + last : first + " " + last);
+  const float graphics = valueOf(line(f, 10));
+  caller.graphicsMode = graphics == 1 || graphics == 2 ? 2 : 1;
+  caller.minutesLeft = valueOf(line(f, 12));
+  return caller;
+}
+
+std::string bytes(const DropRecordBytes& record, std::size_t offset, std::size_t length) {
+  return std::string(record.data() + offset, length);
+}
+
+DropFileCaller fromRecord(const DropRecordBytes& record) {
+  DropFileCaller caller;
+  caller.baudText = bytes(record, 18, 5);
+  if (record[11] == 'Y') caller.graphicsMode = 2;
+  caller.sysopDisplay = numericValue(bytes(record, 0, 2));
+  caller.callerName = bytes(record, 84, kNameLength);
+  return caller;
+}
+
+// The lines each text format must have for the fields taken from it.
+std::size_t linesNeeded(DropFileFormat format) {
+  switch (format) {
+    case DropFileFormat::door32Sys:
+      return 11;
+    case DropFileFormat::doorSys:
+      return 20;
+    case DropFileFormat::dorinfoDef:
+      return 12;
+    case DropFileFormat::record:
+      break;
+  }
+  return 0;
+}
+
+// The text formats' files are read, never created; a missing one is
+// created empty as a record would be.
+std::optional<std::vector<std::string>> textFields(Files& files, const std::string& path,
+                                                   DropFileFormat format) {
+  try {
+    return readFields(files, path, linesNeeded(format));
+  } catch (const RuntimeError& error) {
+    if (error.code() == kFileNotFound) return std::nullopt;
+    throw;
+  }
+}
+
+}  // namespace
+
+DropFileFormat dropFileFormat(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (sameIgnoringCase(name, "DOOR32.SYS")) return DropFileFormat::door32Sys;
+  if (sameIgnoringCase(name, "DOOR.SYS")) return DropFileFormat::doorSys;
+  if (name.size() == 12 && sameIgnoringCase(name.substr(0, 7), "DORINFO") &&
+      sameIgnoringCase(name.substr(8), ".DEF")) {
+    const char n = upper(name[7]);
+    if ((n >= '1' && n <= '9') || (n >= 'A' && n <= 'Z')) return DropFileFormat::dorinfoDef;
+  }
+  return DropFileFormat::record;
+}
+
+DropFileCaller readDropFile(Files& files, const std::string& path) {
+  const DropFileFormat format = dropFileFormat(path);
+  if (format != DropFileFormat::record) {
+    if (const auto fields = textFields(files, path, format)) {
+      if (format == DropFileFormat::door32Sys) return fromDoor32Sys(*fields);
+      if (format == DropFileFormat::doorSys) return fromDoorSys(*fields);
+      return fromDorinfoDef(*fields);
+    }
+  }
+  return fromRecord(files.readRecord(path, 1));
+}
+
+}  // namespace door
