@@ -129,10 +129,10 @@ TEST_F(DropRecordTest, TheDropFilesMinutesLeftCanOnlyShortenTheAllowance) {
   } cases[] = {
       {30, "10", 10},   {30, "45", 30},   {30, "30", 30},   {30, "0", 30},
       {30, "-5", 30},   {30, "", 30},     {30, "x", 30},    {30, "1E39", 30},
-      {0.5, "10", 0.5}, {30, "2.5", 2.5}, {30, "7200", 30},  // seconds where minutes belong: the
-                                                             // configured limit holds
-      {0, "10", 0},                                          // an allowance already over stays over
+      {0.5, "10", 0.5}, {30, "2.5", 2.5}, {30, "7200", 30}, {0, "10", 0},
   };
+  // 7200 is seconds written where minutes belong: KVRN.CFG's limit holds.
+  // An allowance of 0 is already over and stays so.
   door.state.config.dropFilePath = "/bbs/node4/DOOR32.SYS";
   for (const auto& c : cases) {
     fake.files.contents["/bbs/node4/DOOR32.SYS"] =

@@ -54,7 +54,9 @@ KeyKind classify(const std::string& key) {
   if (key.size() != 1) return KeyKind::kIgnored;
   const auto code = static_cast<unsigned char>(key[0]);
   if (code == 13) return KeyKind::kEnter;
-  if (code == 8 || code == 7) return KeyKind::kErase;
+  // Today's terminals send DEL (127) for Backspace: it erases, never enters
+  // an answer.
+  if (code == 8 || code == 7 || code == 127) return KeyKind::kErase;
   if (code < 32 || code > 128) return KeyKind::kIgnored;
   return KeyKind::kCharacter;
 }

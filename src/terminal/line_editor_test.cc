@@ -46,6 +46,23 @@ TEST(LineEditorTest, EraseRemovesTheLastCharacterOnBothScreens) {
   EXPECT_EQ(f.fake.console.rowText(1).substr(0, 3), "ac ");
 }
 
+TEST(LineEditorTest, DelFromTheLineOrTheKeyboardErasesLikeBackspace) {
+  for (const bool fromLine : {true, false}) {
+    DoorFixture f(mirrored());
+    const std::string typed =
+        "\x7fGAMX\x7f"
+        "E.ZIPP\x7f\r";
+    if (fromLine) {
+      f.fake.serial.feed(typed);
+    } else {
+      f.fake.keyboard.type(typed);
+    }
+    readLine(f.door);
+    EXPECT_EQ(f.door.state.lineText, "GAME.ZIP") << fromLine;
+    EXPECT_EQ(f.fake.serial.sent, "GAMX\b \bE.ZIPP\b \b\r\n") << fromLine;
+  }
+}
+
 TEST(LineEditorTest, LocalEraseIsWrittenEvenWithoutALocalCopy) {
   DoorFixture f({.ansi = false});
   f.fake.keyboard.type("a\b\r");
@@ -74,7 +91,7 @@ TEST(LineEditorTest, WhichKeysAreKept) {
   const Case cases[] = {
       {" ", true},
       {"~", true},
-      {"\x7f", true},
+      {"\x7f", false},  // DEL erases
       {"\x80", true},
       {"\x81", false},
       {"\xff", false},
