@@ -10,6 +10,7 @@ include_guard(GLOBAL)
 set(support_dir ${CMAKE_CURRENT_LIST_DIR})
 
 add_library(door_fakes STATIC
+  ${support_dir}/fakes/door_fixture.cc
   ${support_dir}/fakes/fake_platform.cc
   ${support_dir}/fakes/menu_door.cc
   ${support_dir}/fakes/pseudo_terminal.cc)

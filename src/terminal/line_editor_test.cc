@@ -4,6 +4,7 @@
 
 #include "fakes/door_fixture.h"
 #include "fakes/raised_error.h"
+#include "timing/visit_clock.h"
 
 namespace door {
 namespace {

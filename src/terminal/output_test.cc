@@ -65,7 +65,8 @@ TEST(OutputTest, LocalCopyRule) {
       {false, -2, false},   {false, 99, false}, {false, 1e12f, false},
   };
   for (const Case& c : cases) {
-    DoorFixture f({.local = c.local, .ansi = false, .sysopDisplay = c.display});
+    DoorFixture f({.local = c.local, .ansi = false});
+    f.door.state.sysopDisplay = c.display;
     EXPECT_EQ(localCopyWanted(f.door), c.copy) << "local " << c.local << " display " << c.display;
     f.door.state.lineText = "hello";
     printLine(f.door);

@@ -4,67 +4,38 @@
 #include <string>
 
 #include "core/door.h"
+#include "core/variant_profile.h"
 #include "fakes/fake_platform.h"
-#include "platform/errors.h"
-#include "startup/start_door.h"
-#include "terminal/colour.h"
-#include "terminal/leave_door.h"
-#include "timing/visit_clock.h"
 
 namespace door::fakes {
 
 // How the visit the fixture sets up looks from the drop record and the line.
 struct Visit {
-  bool local = false;      // no caller: nothing goes to the serial link
+  bool local = false;      // no carrier: nothing goes to the serial link
   bool ansi = true;        // graphics flag "Y"
-  float sysopDisplay = 0;  // -1 mirrors the conversation locally
+  float sysopDisplay = 0;  // the display flag, 0 or -1 (mirrors the conversation locally)
   float allowedMinutes = 30;
   std::string idleLimitText = "5";
 };
 
+// The door directory of a visit: KVRN.CFG (the drop file CALLER.DAT, COM2,
+// "Example BBS" and the visit's limits), MAIN.MNU with menu lines that are
+// easy to find, and the drop record of Ada Lovelace at 2400 bit/s.
+void writeDoorFiles(FakeFiles& files, const Visit& visit);
+
 // A door in the state start-up leaves it in just before the main menu: the
-// fixed texts and colour table set, the link open in remote mode, the visit
-// clock started at the fake clock's 10:00:00 and F8 armed. The texts are the
-// Vorbeck program's.
+// real preparation run on the fake files of the visit, with F8 armed, the
+// link open in remote mode and the visit clock started at the fake clock's
+// 10:00:00. The profile is the Vorbeck program's unless one is given.
 class DoorFixture {
  public:
-  explicit DoorFixture(Visit visit = {}) : door(profile, fake.devices()) {
-    DoorState& s = door.state;
-    armHotKey(door, leaveDoor);
-    s.title = profile.title;
-    fillColourMap(door);
-    s.config.dropFilePath = "DOOR.SYS";
-    s.config.portName = "COM2";
-    s.config.bbsName = "Example BBS";
-    s.config.idleLimitText = visit.idleLimitText;
-    s.config.allowedMinutes = visit.allowedMinutes;
-    s.statusPort = 766;
-    s.baudText = " 2400";
-    s.graphicsMode = visit.ansi ? 2 : 1;
-    s.sysopDisplay = visit.sysopDisplay;
-    s.callerName = "Ada Lovelace             ";
-    setFixedTexts(s);
-    s.localMode = visit.local ? 1 : 0;
-    if (!visit.local) fake.serial.serialOpen({s.config.portName, 2400});
-    startVisitClock(door);
-  }
+  explicit DoorFixture(Visit visit = {});
+  DoorFixture(Visit visit, const VariantProfile& profile);
 
   // Runs the action; true when the visit ended inside it.
-  bool ends(const std::function<void()>& action) {
-    try {
-      action();
-    } catch (const DoorEnded&) {
-      return true;
-    }
-    return false;
-  }
+  bool ends(const std::function<void()>& action);
 
   FakePlatform fake;
-  VariantProfile profile{"Vorbeck",
-                         "         Vorbeck Returning you to the ",
-                         "                      Exit Vorbeck (Y/N)? ",
-                         true,
-                         {}};
   Door door;
 };
 

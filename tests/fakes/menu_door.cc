@@ -2,12 +2,7 @@
 
 namespace door::fakes {
 
-MenuDoor::MenuDoor(const VariantProfile& running) : DoorFixture(Visit{.local = true}) {
-  profile = running;
-  door.state.title = running.title;
-  door.state.menu = {"1) Help", "2) Files",   "3) Restore", "4) Leave",
-                     "Choice?", "File name?", "Volume?"};
-}
+MenuDoor::MenuDoor(const VariantProfile& running) : DoorFixture(Visit{.local = true}, running) {}
 
 const VariantProfile& menuTestProfile() {
   static const VariantProfile profile{
