@@ -12,15 +12,20 @@ struct ScreenCase {
 
 class MainScreenTest : public ::testing::TestWithParam<ScreenCase> {};
 
-// The first thing a caller gets is the main screen, byte for byte, and
-// nothing after it until they answer; "4" then says goodbye and the
-// program ends with status 0, leaving the operator's terminal as it was.
+// The first thing a caller gets is the main screen, byte for byte as
+// stored in expected/ (head lines, banner and menu, for the menu of the
+// default visit files), and nothing after it until they answer; "4" then
+// says goodbye and the program ends with status 0, leaving the operator's
+// terminal as it was. The stored screens are code page 437 (`iconv -f
+// CP437` shows them); a deliberate change of a screen replaces its file.
 TEST_P(MainScreenTest, FirstScreenThenGoodbye) {
   VisitFiles files;
   files.caller.ansi = GetParam().ansi;
   ScriptedVisit visit(GetParam().program, files);
   visit.door().settle();
-  EXPECT_EQ(printable(visit.door().callerBytes()), printable(visit.expected()));
+  const std::string stored = std::string(GetParam().program) + "-main-screen-" +
+                             (GetParam().ansi ? "ansi" : "plain") + ".bin";
+  EXPECT_EQ(printable(visit.door().callerBytes()), printable(expectedBytes(stored)));
 
   visit.leave();
   visit.ended();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "startup/profiles.h"
@@ -37,6 +39,13 @@ bool waitForScreen(DoorSession& door, std::string_view text) {
     screen.feed(bytes);
     return screen.text().find(text) != std::string::npos;
   });
+}
+
+std::string expectedBytes(std::string_view name) {
+  const std::string path = std::string(KVRN_EXPECTED_DIR) + "/" + std::string(name);
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw std::runtime_error("no stored bytes in " + path);
+  return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
 std::string printable(std::string_view bytes) {

@@ -22,6 +22,8 @@ SessionSetup visitSetup(std::string_view program, const VisitFiles& files);
 ScreenReplica operatorScreen(const DoorSession& door);
 // Waits until the operator's terminal shows the text somewhere.
 bool waitForScreen(DoorSession& door, std::string_view text);
+// The stored bytes of tests/e2e/expected/<name>.
+std::string expectedBytes(std::string_view name);
 // Bytes with control codes spelled out, for failure messages.
 std::string printable(std::string_view bytes);
 
