@@ -1,12 +1,16 @@
 #include "core/carrier.h"
 
+#include <string>
+
 #include "core/door.h"
 
 namespace door {
 
 bool carrierPresent(Door& door) {
+  // Asked after every line sent: the name is not copied.
+  static const std::string kCom1 = "COM1";
   const DoorState& state = door.state;
-  return door.serial.carrierPresent(state.statusPort == kCom1StatusPort ? "COM1"
+  return door.serial.carrierPresent(state.statusPort == kCom1StatusPort ? kCom1
                                                                         : state.config.portName);
 }
 

@@ -111,6 +111,14 @@ float numericValue(std::string_view text) {
 std::string numberText(float value) {
   if (value == 0) return " 0";
   std::string text = value < 0 ? "-" : " ";
+  // Whole numbers of up to seven digits are their digits: the common case
+  // (a colour on every line sent), without formatting a float.
+  const float magnitude = std::fabs(value);
+  if (magnitude < 1e7f && magnitude == std::trunc(magnitude)) {
+    char digits[8];
+    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long>(magnitude)).ptr;
+    return text.append(digits, end);
+  }
 
   // Seven significant digits, as d.dddddde+xx.
   char scientific[32];

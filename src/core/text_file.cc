@@ -59,8 +59,14 @@ void TextReader::takeLineEnd() {
 // Bytes without a rule of their own go over in runs: a paged file is read
 // here line by line, often hundreds of thousands of them.
 std::string TextReader::readLine() {
-  if (atEnd()) throw RuntimeError(kInputPastEnd);
   std::string line;
+  readLine(line);
+  return line;
+}
+
+void TextReader::readLine(std::string& line) {
+  if (atEnd()) throw RuntimeError(kInputPastEnd);
+  line.clear();
   while (line.size() < kMaxTextBytes && fill()) {
     const char* run = buffer_.data() + position_;
     const std::size_t most = std::min(length_ - position_, kMaxTextBytes - line.size());
@@ -73,7 +79,6 @@ std::string TextReader::readLine() {
   }
   // The rest of a longer line comes as the next one.
   takeLineEnd();
-  return line;
 }
 
 }  // namespace door

@@ -29,6 +29,8 @@ class TextReader {
   void takeLineEnd();
   // One line by the rules above. Error 62 when nothing is left to read.
   std::string readLine();
+  // The same into line, which keeps its storage from one line to the next.
+  void readLine(std::string& line);
 
  private:
   bool fill();

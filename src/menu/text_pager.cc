@@ -15,8 +15,15 @@ namespace {
 
 constexpr int kPageLines = 23;
 
+// The count is a whole number below 2^24, where a single holds every whole
+// number exactly, so the remainder is taken on integers; beyond that the
+// count no longer grows and the float remainder decides.
 bool pauseDue(const DoorState& state) {
-  return std::fmod(state.pagerLineCount, static_cast<float>(kPageLines)) == 0;
+  const float count = state.pagerLineCount;
+  if (count >= 0 && count < 16777216.0f && count == std::trunc(count)) {
+    return static_cast<long>(count) % kPageLines == 0;
+  }
+  return std::fmod(count, static_cast<float>(kPageLines)) == 0;
 }
 
 // The pause at the end of a page; true when the caller asks to stop.
@@ -37,7 +44,7 @@ void showTextFile(Door& door) {
   TextReader reader(*file);
   pollEvents(door);
   while (!reader.atEnd()) {
-    door.state.lineText = reader.readLine();
+    reader.readLine(door.state.lineText);
     door.state.currentColour = 6;
     printLine(door);
     pollEvents(door);

@@ -85,11 +85,12 @@ void LinuxConsole::localPadTo(int column) {
 
 void LinuxConsole::present() {
   if (!isTerminal_ || !dirty_ || muted_ || gone_ || restored_) return;
-  const DrawingArea area = drawingAreaOf(fd_);
-  if (area != shownArea_) shown_.reset();
   const ScreenFrame frame = frameOf(model_);
-  // Redrawing the status line at every pause mostly changes nothing.
+  // Redrawing the status line at every pause mostly changes nothing; the
+  // window's size is asked for only when there is something to draw.
   if (!shown_ || frame != *shown_) {
+    const DrawingArea area = drawingAreaOf(fd_);
+    if (area != shownArea_) shown_.reset();
     write(renderFrame(shown_, frame, area));
     shown_ = frame;
     shownArea_ = area;

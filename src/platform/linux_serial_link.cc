@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/errors.h"
 #include "platform/monotonic_millis.h"
@@ -90,9 +91,7 @@ bool askClosedPort(const std::string& portName, const std::function<bool(int fd)
 }  // namespace
 
 LinuxSerialLink::LinuxSerialLink(OwnTerminal ownTerminal, ProgramEnv* program, int wakeDescriptor)
-    : ownTerminal_(std::move(ownTerminal)), program_(program), wakeDescriptor_(wakeDescriptor) {
-  output_.reserve(kOutputCapacity);
-}
+    : ownTerminal_(std::move(ownTerminal)), program_(program), wakeDescriptor_(wakeDescriptor) {}
 
 LinuxSerialLink::~LinuxSerialLink() {
   serialClose();
@@ -122,6 +121,7 @@ void LinuxSerialLink::serialOpen(const LineSettings& settings) {
   hungUp_ = false;
   askedForInput_ = false;
   watchingInput_ = false;
+  inputMayWait_ = true;
   configure(realPort ? speed : std::nullopt);
   raiseDtrAndRts(fd_.get());
   countsFaults_ = faultCounts(fd_.get(), faultCounts_);
@@ -176,7 +176,7 @@ void LinuxSerialLink::serialClose() {
     flush();
     ::tcdrain(fd_.get());
   } catch (const RuntimeError&) {
-    output_.clear();
+    outputLength_ = 0;
   }
   termios settings = found_;
   settings.c_cflag &= ~HUPCL;
@@ -185,31 +185,33 @@ void LinuxSerialLink::serialClose() {
   inputStart_ = inputEnd_ = 0;
 }
 
+// Called several times for every line sent: a plain copy into the buffer.
 void LinuxSerialLink::serialWrite(std::string_view bytes) {
   if (!fd_.isOpen()) return;
   while (!bytes.empty()) {
-    if (output_.size() == kOutputCapacity) flush();
-    const std::size_t part = std::min(bytes.size(), kOutputCapacity - output_.size());
-    output_.append(bytes.substr(0, part));
+    if (outputLength_ == kOutputCapacity) flush();
+    const std::size_t part = std::min(bytes.size(), kOutputCapacity - outputLength_);
+    std::memcpy(output_.data() + outputLength_, bytes.data(), part);
+    outputLength_ += part;
     bytes.remove_prefix(part);
   }
 }
 
 void LinuxSerialLink::flush() {
   std::size_t sent = 0;
-  while (sent < output_.size()) {
-    const ssize_t put = ::write(fd_.get(), output_.data() + sent, output_.size() - sent);
+  while (sent < outputLength_) {
+    const ssize_t put = ::write(fd_.get(), output_.data() + sent, outputLength_ - sent);
     if (put > 0) {
       sent += static_cast<std::size_t>(put);
     } else if (put < 0 && errno == EAGAIN) {
       waitUntilWritable();
     } else if (put < 0 && errno != EINTR) {
       if (errno == EIO) hungUp_ = true;
-      output_.clear();
+      outputLength_ = 0;
       deviceError(portName_);
     }
   }
-  output_.clear();
+  outputLength_ = 0;
 }
 
 // Blocks until the device takes more; a hang-up shows up as a failed write.
@@ -217,7 +219,7 @@ void LinuxSerialLink::flush() {
 // here for ever: a termination signal gives the write up as a device error.
 void LinuxSerialLink::waitUntilWritable() {
   if (program_ != nullptr && program_->terminationRequested()) {
-    output_.clear();
+    outputLength_ = 0;
     deviceError(portName_);
   }
   pollfd entries[2] = {{fd_.get(), POLLOUT, 0}, {wakeDescriptor_, POLLIN, 0}};
@@ -234,6 +236,10 @@ void LinuxSerialLink::beforeWait() {
   askedForInput_ = false;
 }
 
+void LinuxSerialLink::afterWait(bool inputShown) {
+  if (inputShown) inputMayWait_ = true;
+}
+
 int LinuxSerialLink::pollDescriptor() const {
   return fd_.isOpen() && watchingInput_ && !hungUp_ ? fd_.get() : -1;
 }
@@ -244,6 +250,7 @@ bool LinuxSerialLink::serialInputReady() {
   if (!fd_.isOpen()) return false;
   askedForInput_ = true;
   if (buffered() || hungUp_) return true;
+  if (!inputMayWait_) return false;
   fillInput();
   return buffered() || hungUp_;
 }
@@ -253,10 +260,12 @@ void LinuxSerialLink::fillInput() {
   if (got > 0) {
     inputStart_ = 0;
     inputEnd_ = static_cast<std::size_t>(got);
+    inputMayWait_ = inputEnd_ == input_.size();
     return;
   }
   // A tty read without data gives EAGAIN; 0 bytes or EIO mean the line hung up.
   if (got == 0 || (errno != EAGAIN && errno != EINTR)) hungUp_ = true;
+  if (got < 0 && errno == EAGAIN) inputMayWait_ = false;
 }
 
 char LinuxSerialLink::serialReadChar() {
@@ -303,6 +312,7 @@ void LinuxSerialLink::takeBack() {
   raiseDtrAndRts(fd_.get());
   countsFaults_ = faultCounts(fd_.get(), faultCounts_);
   carrierLookedAt_.reset();
+  inputMayWait_ = true;
 }
 
 }  // namespace door

@@ -48,6 +48,7 @@ class LinuxSerialLink : public SerialLink {
   int pollDescriptor() const override;
   bool hasBufferedInput() const override { return watchingInput_ && buffered(); }
   void beforeWait() override;
+  void afterWait(bool inputShown) override;
 
   static constexpr std::size_t kOutputCapacity = 4096;
 
@@ -75,10 +76,15 @@ class LinuxSerialLink : public SerialLink {
   std::optional<std::int64_t> carrierLookedAt_;  // steady milliseconds
   bool askedForInput_ = false;
   bool watchingInput_ = false;
+  // The device may hold bytes not read yet: false once a read took all it
+  // had, until a wait shows input again. No read is tried in between, so a
+  // pause costs a poll and a read, never a read that finds nothing first.
+  bool inputMayWait_ = true;
   std::array<char, 256> input_{};
   std::size_t inputStart_ = 0;
   std::size_t inputEnd_ = 0;
-  std::string output_;
+  std::array<char, kOutputCapacity> output_{};
+  std::size_t outputLength_ = 0;
 };
 
 }  // namespace door

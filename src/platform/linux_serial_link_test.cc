@@ -41,7 +41,7 @@ class LinuxSerialLinkTest : public ::testing::Test {
     ASSERT_EQ(::tcsetattr(fd.get(), TCSANOW, &settings), 0);
   }
   // Reads as the door does: ask, and when nothing is there, wait on the
-  // descriptor the link offers.
+  // descriptor the link offers and tell the link what the wait showed.
   std::string readFromLink(std::size_t count) {
     std::string got;
     while (got.size() < count) {
@@ -49,11 +49,16 @@ class LinuxSerialLinkTest : public ::testing::Test {
         got += link_.serialReadChar();
         continue;
       }
-      link_.beforeWait();
-      pollfd entry{link_.pollDescriptor(), POLLIN, 0};
-      if (entry.fd < 0 || ::poll(&entry, 1, 1000) <= 0) break;
+      if (!waitOnLink()) break;
     }
     return got;
+  }
+  bool waitOnLink() {
+    link_.beforeWait();
+    pollfd entry{link_.pollDescriptor(), POLLIN, 0};
+    const bool shown = entry.fd >= 0 && ::poll(&entry, 1, 1000) > 0;
+    link_.afterWait(shown);
+    return shown;
   }
 
   PseudoTerminal pty_;
@@ -211,9 +216,7 @@ TEST_F(LinuxSerialLinkTest, ReadAfterHangUpIsDeviceError) {
   pty_.send("x");
   EXPECT_EQ(readFromLink(1), "x");
   pty_.closeMaster();
-  link_.beforeWait();
-  pollfd entry{link_.pollDescriptor(), POLLIN, 0};
-  ASSERT_EQ(::poll(&entry, 1, 1000), 1) << "a hang-up wakes the door";
+  ASSERT_TRUE(waitOnLink()) << "a hang-up wakes the door";
   ASSERT_TRUE(link_.serialInputReady());
   EXPECT_EQ(raisedBy([&] { link_.serialReadChar(); }).code, kDeviceIoError);
   EXPECT_EQ(link_.pollDescriptor(), -1) << "a dead line is not waited on";

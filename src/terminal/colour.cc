@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "core/door.h"
 #include "core/numbers.h"
@@ -24,21 +25,39 @@ int tableIndex(float value) {
 }
 
 // The first digit of the number: its text is a sign position, then digits,
-// so 12 gives '1' and 25 gives '2'.
+// so 12 gives '1' and 25 gives '2'. The colours of this program are single
+// digits, read without making the text.
 char firstDigit(float value) {
+  if (value >= 0 && value <= 9 && value == std::trunc(value)) {
+    return static_cast<char>('0' + static_cast<int>(value));
+  }
   return numberText(value)[1];
 }
 
-std::string ansiSequence(float colour, float background, float blink, float bright) {
-  std::string sequence = "\x1b[3";
-  sequence += firstDigit(colour);
-  sequence += ";4";
-  sequence += firstDigit(background);
-  if (blink == 1) sequence += ";5";
-  if (bright == 1) sequence += ";1";
-  sequence += 'm';
-  return sequence;
-}
+// ESC "[3" colour ";4" background, then ";5" for blink and ";1" for bright,
+// then "m". Built in place: it goes before every line sent.
+class AnsiSequence {
+ public:
+  AnsiSequence(float colour, float background, float blink, float bright) {
+    add("\x1b[3");
+    add(firstDigit(colour));
+    add(";4");
+    add(firstDigit(background));
+    if (blink == 1) add(";5");
+    if (bright == 1) add(";1");
+    add('m');
+  }
+  std::string_view text() const { return {bytes_, length_}; }
+
+ private:
+  void add(char c) { bytes_[length_++] = c; }
+  void add(std::string_view text) {
+    for (char c : text) add(c);
+  }
+
+  char bytes_[16];
+  std::size_t length_ = 0;
+};
 
 }  // namespace
 
@@ -55,7 +74,7 @@ void setColour(Door& door, float& colour, float& background, float& blink, float
   const float index = colour + (bright == 1 ? 8 : 0) + (blink == 1 ? 16 : 0);
   const auto& map = door.state.colourMap;
   door.console.localSetColours(map[tableIndex(index)], map[tableIndex(background)]);
-  if (local != 1) door.serial.serialWrite(ansiSequence(colour, background, blink, bright));
+  if (local != 1) door.serial.serialWrite(AnsiSequence(colour, background, blink, bright).text());
   blink = 0;
   bright = 0;
 }
