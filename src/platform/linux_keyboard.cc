@@ -5,22 +5,14 @@
 
 #include <algorithm>
 #include <cerrno>
-
-#include "platform/monotonic_millis.h"
+#include <utility>
 
 namespace door {
 namespace {
 
-// A terminal sends a key's sequence in one go; an ESC with nothing after it
-// for this long was the Esc key.
-constexpr std::int64_t kSequenceWaitMillis = 50;
 // Reads per look at the terminal, so that a flood of input cannot hold the
 // door.
 constexpr int kReadsPerLook = 8;
-// The door asks for keys and the hot key at every step, thousands of times
-// a second during long output; the terminal is looked at this often then,
-// and at once when a wait saw it has input.
-constexpr std::int64_t kLookMillis = 20;
 
 // Keys arrive one by one, unechoed, with no signal keys and no flow
 // control. The console usually set all of this already.
@@ -39,7 +31,7 @@ bool sameKeyboardSettings(const termios& a, const termios& b) {
 
 }  // namespace
 
-LinuxKeyboard::LinuxKeyboard(int fd) : fd_(fd) {
+LinuxKeyboard::LinuxKeyboard(int fd, MillisSource now) : fd_(fd), now_(std::move(now)) {
   termios found{};
   if (!::isatty(fd_) || ::tcgetattr(fd_, &found) != 0) return;
   isTerminal_ = true;
@@ -81,7 +73,7 @@ bool LinuxKeyboard::hasBufferedInput() const {
 
 int LinuxKeyboard::pollTimeoutMillis() const {
   if (!decoder_.pending()) return -1;
-  const std::int64_t left = kSequenceWaitMillis - (monotonicMillis() - lastByteMillis_);
+  const std::int64_t left = kSequenceWaitMillis - (now_() - lastByteMillis_);
   return static_cast<int>(std::clamp<std::int64_t>(left, 0, kSequenceWaitMillis));
 }
 
@@ -103,7 +95,7 @@ void LinuxKeyboard::afterWait(bool inputShown) {
   if (inputShown) {
     lookedAtMillis_.reset();
   } else {
-    lookedAtMillis_ = monotonicMillis();
+    lookedAtMillis_ = now_();
   }
 }
 
@@ -115,7 +107,7 @@ void LinuxKeyboard::mute() {
 }
 
 void LinuxKeyboard::lookIfDue() {
-  const std::int64_t now = monotonicMillis();
+  const std::int64_t now = now_();
   if (lookedAtMillis_ && now - *lookedAtMillis_ < kLookMillis) return;
   readAvailable();
   lookedAtMillis_ = now;
@@ -143,7 +135,7 @@ void LinuxKeyboard::readAvailable() {
       gone_ = true;
       return;
     }
-    lastByteMillis_ = monotonicMillis();
+    lastByteMillis_ = now_();
     for (const Key& key : decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(got)))) {
       queue(key);
     }
@@ -152,7 +144,7 @@ void LinuxKeyboard::readAvailable() {
 }
 
 void LinuxKeyboard::expireHalfReadKey() {
-  if (!decoder_.pending() || monotonicMillis() - lastByteMillis_ < kSequenceWaitMillis) return;
+  if (!decoder_.pending() || now_() - lastByteMillis_ < kSequenceWaitMillis) return;
   for (const Key& key : decoder_.expire()) queue(key);
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
+#include "platform/monotonic_millis.h"
 
 namespace door {
 
@@ -18,8 +19,15 @@ class LinuxKeyboard : public Keyboard {
  public:
   // A PC keyboard buffer holds this many keys; more are dropped.
   static constexpr std::size_t kQueuedKeys = 32;
+  // A terminal sends a key's sequence in one go; an ESC with nothing after
+  // it for this long was the Esc key.
+  static constexpr std::int64_t kSequenceWaitMillis = 50;
+  // The door asks for keys and the hot key at every step, thousands of
+  // times a second during long output; the terminal is looked at this often
+  // then, and at once when a wait saw it has input.
+  static constexpr std::int64_t kLookMillis = 20;
 
-  explicit LinuxKeyboard(int fd);
+  explicit LinuxKeyboard(int fd, MillisSource now = monotonicMillis);
   ~LinuxKeyboard() override;  // gives the terminal's input settings back
   LinuxKeyboard(const LinuxKeyboard&) = delete;
   LinuxKeyboard& operator=(const LinuxKeyboard&) = delete;
@@ -47,6 +55,7 @@ class LinuxKeyboard : public Keyboard {
   bool reading() const { return isTerminal_ && started_ && !muted_ && !gone_; }
 
   int fd_;
+  MillisSource now_;
   bool isTerminal_ = false;
   bool started_ = false;
   bool muted_ = false;

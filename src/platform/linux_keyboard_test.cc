@@ -5,9 +5,8 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cstdint>
 #include <cstring>
-#include <thread>
 
 #include "fakes/pseudo_terminal.h"
 #include "platform/file_descriptor.h"
@@ -98,14 +97,16 @@ TEST_F(LinuxKeyboardTest, NothingIsReadBeforeTheDoorStartsReading) {
 }
 
 TEST_F(LinuxKeyboardTest, LoneEscapeArrivesOnceNothingFollows) {
-  LinuxKeyboard keyboard(pty_.slave());
+  std::int64_t now = 1000;
+  LinuxKeyboard keyboard(pty_.slave(), [&] { return now; });
   keyboard.startReading();
   press(keyboard, "\x1b");
   EXPECT_EQ(keyboard.keyboardPoll(), "");
-  const int wait = keyboard.pollTimeoutMillis();
-  EXPECT_GE(wait, 0);
-  EXPECT_LE(wait, 50);
-  ::usleep(60 * 1000);
+  EXPECT_EQ(keyboard.pollTimeoutMillis(), LinuxKeyboard::kSequenceWaitMillis);
+  now += LinuxKeyboard::kSequenceWaitMillis - 1;
+  EXPECT_EQ(keyboard.pollTimeoutMillis(), 1);
+  EXPECT_EQ(keyboard.keyboardPoll(), "");
+  now += 1;
   EXPECT_EQ(keyboard.pollTimeoutMillis(), 0);
   EXPECT_EQ(keyboard.keyboardPoll(), "\x1b");
   EXPECT_EQ(keyboard.pollTimeoutMillis(), -1);
@@ -208,17 +209,15 @@ TEST_F(LinuxKeyboardTest, QueuedKeysHoldUpOnlyAWaitThatReadsThem) {
 // waits: the terminal is not read at every question, but a press still
 // shows soon; a wait that sees it lets the next question take it.
 TEST_F(LinuxKeyboardTest, AHotKeyPressedDuringOutputIsSeenSoon) {
-  LinuxKeyboard keyboard(pty_.slave());
+  std::int64_t now = 1000;
+  LinuxKeyboard keyboard(pty_.slave(), [&] { return now; });
   keyboard.startReading();
   EXPECT_FALSE(keyboard.takeHotKey());
   pressUnseen("\x1b[19~");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  bool seen = false;
-  while (!seen && std::chrono::steady_clock::now() < deadline) {
-    seen = keyboard.takeHotKey();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  EXPECT_TRUE(seen);
+  now += LinuxKeyboard::kLookMillis - 1;
+  EXPECT_FALSE(keyboard.takeHotKey()) << "looked at before its time";
+  now += 1;
+  EXPECT_TRUE(keyboard.takeHotKey());
 
   EXPECT_FALSE(keyboard.takeHotKey());
   pressUnseen("\x1b[19~");

@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "platform/errors.h"
-#include "platform/monotonic_millis.h"
 #include "platform/same_device.h"
 #include "platform/serial_port.h"
 
@@ -18,9 +17,6 @@ namespace door {
 namespace {
 
 constexpr int kOpenFlags = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
-// The door looks at the carrier after every line it sends; the open line is
-// asked this often and answered from its last reading in between.
-constexpr std::int64_t kCarrierLookMillis = 50;
 
 // The last close of a tty with HUPCL set drops DTR and with it the caller.
 void keepDtrOnClose(int fd) {
@@ -90,8 +86,12 @@ bool askClosedPort(const std::string& portName, const std::function<bool(int fd)
 
 }  // namespace
 
-LinuxSerialLink::LinuxSerialLink(OwnTerminal ownTerminal, ProgramEnv* program, int wakeDescriptor)
-    : ownTerminal_(std::move(ownTerminal)), program_(program), wakeDescriptor_(wakeDescriptor) {}
+LinuxSerialLink::LinuxSerialLink(OwnTerminal ownTerminal, ProgramEnv* program, int wakeDescriptor,
+                                 MillisSource now)
+    : ownTerminal_(std::move(ownTerminal)),
+      program_(program),
+      wakeDescriptor_(wakeDescriptor),
+      now_(std::move(now)) {}
 
 LinuxSerialLink::~LinuxSerialLink() {
   serialClose();
@@ -291,7 +291,7 @@ bool LinuxSerialLink::carrierPresent(const std::string& portName) {
 
 bool LinuxSerialLink::openLineCarrier() {
   if (hungUp_) return false;
-  const std::int64_t now = monotonicMillis();
+  const std::int64_t now = now_();
   if (carrierLookedAt_ && now - *carrierLookedAt_ < kCarrierLookMillis) return carrier_;
   carrier_ = carrierOnTty(fd_.get(), hasModemLines_);
   carrierLookedAt_ = now;

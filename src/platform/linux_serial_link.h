@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/file_descriptor.h"
+#include "platform/monotonic_millis.h"
 #include "platform/program_env.h"
 #include "platform/serial_link.h"
 
@@ -26,10 +27,15 @@ class LinuxSerialLink : public SerialLink {
     std::function<void()> onOpen;
   };
 
+  // The door looks at the carrier after every line it sends; the open line
+  // is asked this often and answered from its last reading in between.
+  static constexpr std::int64_t kCarrierLookMillis = 50;
+
   // A program told to end (program->terminationRequested, signalled on
-  // wakeDescriptor) gives up a write the line will not take.
+  // wakeDescriptor) gives up a write the line will not take. The carrier's
+  // looks are timed by now.
   explicit LinuxSerialLink(OwnTerminal ownTerminal = {}, ProgramEnv* program = nullptr,
-                           int wakeDescriptor = -1);
+                           int wakeDescriptor = -1, MillisSource now = monotonicMillis);
   ~LinuxSerialLink() override;
   LinuxSerialLink(const LinuxSerialLink&) = delete;
   LinuxSerialLink& operator=(const LinuxSerialLink&) = delete;
@@ -64,6 +70,7 @@ class LinuxSerialLink : public SerialLink {
   OwnTerminal ownTerminal_;
   ProgramEnv* program_;
   int wakeDescriptor_;
+  MillisSource now_;
   FileDescriptor fd_;
   std::string portName_;
   termios found_{};

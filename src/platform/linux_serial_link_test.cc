@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <thread>
 
@@ -164,24 +165,20 @@ TEST_F(LinuxSerialLinkTest, ATerminationSignalGivesUpAWriteTheLineWillNotTake) {
 }
 
 // The open line is looked at now and then, not at every question: a
-// hang-up shows within a while.
-bool carrierGoneSoon(LinuxSerialLink& link, const std::string& port) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (link.carrierPresent(port)) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
+// hang-up shows at the next look.
 TEST_F(LinuxSerialLinkTest, CarrierGoesWhenTheFarEndHangsUp) {
-  EXPECT_TRUE(link_.carrierPresent(pty_.slavePath()));
-  link_.serialOpen(line());
-  EXPECT_TRUE(link_.carrierPresent(pty_.slavePath()));
+  std::int64_t now = 1000;
+  LinuxSerialLink link({}, nullptr, -1, [&] { return now; });
+  EXPECT_TRUE(link.carrierPresent(pty_.slavePath()));
+  link.serialOpen(line());
+  EXPECT_TRUE(link.carrierPresent(pty_.slavePath()));
   pty_.closeMaster();
-  EXPECT_TRUE(carrierGoneSoon(link_, pty_.slavePath()));
-  link_.serialClose();
-  EXPECT_FALSE(link_.carrierPresent(pty_.slavePath()));
+  now += LinuxSerialLink::kCarrierLookMillis - 1;
+  EXPECT_TRUE(link.carrierPresent(pty_.slavePath())) << "looked at before its time";
+  now += 1;
+  EXPECT_FALSE(link.carrierPresent(pty_.slavePath()));
+  link.serialClose();
+  EXPECT_FALSE(link.carrierPresent(pty_.slavePath()));
 }
 
 // Between looks, a read or write that meets the hang-up ends the carrier

@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <cstdint>
+#include <functional>
 
 namespace door {
 
@@ -14,5 +15,8 @@ inline std::int64_t monotonicMillis() {
   ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
   return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
 }
+
+// Where a device reads that clock; a test hands in a time it moves itself.
+using MillisSource = std::function<std::int64_t()>;
 
 }  // namespace door
