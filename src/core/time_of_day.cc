@@ -1,6 +1,8 @@
 #include "core/time_of_day.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -32,6 +34,16 @@ float secondsOfDay(Door& door) {
   // seconds hand moves.
   const std::int64_t elapsed = now / 1000 - s.clockStartMillis / 1000;
   return static_cast<float>(s.clockStartSeconds + elapsed);
+}
+
+std::int64_t steadyMillisPast(const Door& door, float seconds) {
+  const DoorState& s = door.state;
+  // The whole steady seconds secondsOfDay has to count to pass the seconds;
+  // beyond a century nothing is ever past.
+  constexpr double kCentury = 100.0 * 365 * 86400;
+  const double count = std::floor(double{seconds} - s.clockStartSeconds) + 1;
+  const auto whole = static_cast<std::int64_t>(std::clamp(count, 0.0, kCentury));
+  return (s.clockStartMillis / 1000 + whole) * 1000;
 }
 
 }  // namespace door

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace door {
 
 struct Door;
@@ -9,5 +11,8 @@ struct Door;
 // the system clock (daylight saving, the clock set right) moves a limit;
 // past midnight the count goes on (86400 and up).
 float secondsOfDay(Door& door);
+// The steady time (Clock::steadyMillis) at which secondsOfDay first passes
+// the given seconds; the visit's seconds must have started.
+std::int64_t steadyMillisPast(const Door& door, float seconds);
 
 }  // namespace door

@@ -204,7 +204,7 @@ void LinuxSerialLink::flush() {
     if (put > 0) {
       sent += static_cast<std::size_t>(put);
     } else if (put < 0 && errno == EAGAIN) {
-      waitUntilWritable();
+      if (!waitUntilWritable()) break;
     } else if (put < 0 && errno != EINTR) {
       if (errno == EIO) hungUp_ = true;
       outputLength_ = 0;
@@ -216,14 +216,23 @@ void LinuxSerialLink::flush() {
 
 // Blocks until the device takes more; a hang-up shows up as a failed write.
 // A caller whose connection stalls without hanging up would hold the door
-// here for ever: a termination signal gives the write up as a device error.
-void LinuxSerialLink::waitUntilWritable() {
+// here for ever: a termination signal gives the write up as a device error,
+// and the write deadline gives it up quietly (false) for the time checks
+// to end the visit.
+bool LinuxSerialLink::waitUntilWritable() {
   if (program_ != nullptr && program_->terminationRequested()) {
     outputLength_ = 0;
     deviceError(portName_);
   }
+  int timeout = -1;
+  if (writeDeadline_) {
+    const std::int64_t left = *writeDeadline_ - monotonicMillis();
+    if (left <= 0) return false;
+    timeout = static_cast<int>(std::min<std::int64_t>(left, INT32_MAX));
+  }
   pollfd entries[2] = {{fd_.get(), POLLOUT, 0}, {wakeDescriptor_, POLLIN, 0}};
-  ::poll(entries, 2, -1);
+  ::poll(entries, 2, timeout);
+  return true;
 }
 
 // The door watches the line only while it is looking for the caller's

@@ -48,6 +48,7 @@ class LinuxSerialLink : public SerialLink {
   bool isDoorsOwnTerminal(const std::string& portName) override;
   bool carrierPresent(const std::string& portName) override;
   void flush() override;
+  void setWriteDeadline(std::int64_t steadyMillis) override { writeDeadline_ = steadyMillis; }
   void lend() override;
   void takeBack() override;
 
@@ -65,7 +66,7 @@ class LinuxSerialLink : public SerialLink {
   void fillInput();
   bool receiveFaultSinceLastRead();
   bool openLineCarrier();
-  void waitUntilWritable();
+  bool waitUntilWritable();
 
   OwnTerminal ownTerminal_;
   ProgramEnv* program_;
@@ -92,6 +93,7 @@ class LinuxSerialLink : public SerialLink {
   std::size_t inputEnd_ = 0;
   std::array<char, kOutputCapacity> output_{};
   std::size_t outputLength_ = 0;
+  std::optional<std::int64_t> writeDeadline_;  // steady milliseconds
 };
 
 }  // namespace door

@@ -17,6 +17,7 @@
 #include "platform/errors.h"
 #include "platform/file_descriptor.h"
 #include "platform/linux_program_env.h"
+#include "platform/monotonic_millis.h"
 
 namespace door {
 namespace {
@@ -162,6 +163,34 @@ TEST_F(LinuxSerialLinkTest, ATerminationSignalGivesUpAWriteTheLineWillNotTake) {
             }).code,
             kDeviceIoError);
   signaller.join();
+}
+
+// A caller whose terminal stops reading fills the line. Past the write
+// deadline the door gives up what the line has not taken and goes on, and
+// later writes and the close never wait; the caller got the bytes the
+// line took, in order.
+TEST_F(LinuxSerialLinkTest, AStalledWriteIsGivenUpAtTheDeadline) {
+  std::string text;
+  for (int i = 0; text.size() < (1 << 20); ++i) text += std::to_string(i) + ' ';
+  const std::string later(1 << 16, '#');
+  link_.serialOpen(line());
+  link_.setWriteDeadline(monotonicMillis() + 300);
+  EXPECT_EQ(raisedBy([&] {
+              link_.serialWrite(text);
+              link_.flush();
+            }).code,
+            0);
+  link_.serialWrite(later);
+  link_.flush();
+  link_.serialWrite(later);
+  link_.serialClose();
+
+  std::string received;
+  for (std::string part; !(part = pty_.receive(4096)).empty();) received += part;
+  const std::size_t firstPart = std::min(received.find('#'), received.size());
+  EXPECT_GT(firstPart, 0u);
+  EXPECT_LT(firstPart, text.size());
+  EXPECT_EQ(received.substr(0, firstPart), text.substr(0, firstPart));
 }
 
 // The open line is looked at now and then, not at every question: a

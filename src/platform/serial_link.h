@@ -52,6 +52,11 @@ class SerialLink : public Pollable {
   virtual bool carrierPresent(const std::string& portName) = 0;
   // Sends everything queued now.
   virtual void flush() = 0;
+  // From now on a write waits for the line no later than this moment
+  // (steady milliseconds, as Clock::steadyMillis counts them): what the
+  // line has not taken by then is dropped, and later writes never wait. A
+  // caller who stops reading so holds the door no longer than the visit.
+  virtual void setWriteDeadline(std::int64_t steadyMillis) = 0;
   // Lends the line to a command: output drained, settings kept aside.
   virtual void lend() = 0;
   // Takes the line back with the settings it had before lend().

@@ -28,6 +28,9 @@ void startVisitClock(Door& door) {
   s.visitClockStarted = true;
   // From now on every line of output runs the time checks.
   door.events.afterOutput = onClockTick;
+  // A caller whose terminal stops reading holds a write no longer than
+  // this; the next time check then ends the visit.
+  door.serial.setWriteDeadline(steadyMillisPast(door, s.visitEnd));
 }
 
 void onClockTick(Door& door) {

@@ -140,6 +140,33 @@ TEST(VisitClockTest, StepsOfTheWallClockMoveNoLimit) {
   }
 }
 
+// A write that waits on a caller who stopped reading is given up when the
+// caller's time is over: the first moment at which the time check ends
+// the visit, wherever in its second the clock started.
+TEST(VisitClockTest, WritesWaitNoLongerThanTheVisit) {
+  const struct {
+    float allowance;
+    std::int64_t startMillis;
+  } cases[] = {{30, 0}, {30, 999}, {0.05f, 400}, {0.2f, 1500}, {0, 250}, {-1, 0}, {1e30f, 0}};
+  for (const auto& c : cases) {
+    DoorFixture f({.allowedMinutes = c.allowance});
+    f.fake.clock.advance(c.startMillis);
+    startVisitClock(f.door);
+    ASSERT_TRUE(f.fake.serial.writeDeadline);
+    const std::int64_t deadline = *f.fake.serial.writeDeadline;
+    if (c.allowance > 1e9f) {
+      EXPECT_GT(deadline, std::int64_t{1} << 40) << "a deadline for ever";
+      continue;
+    }
+    if (deadline > c.startMillis) {
+      f.fake.clock.advance(deadline - 1 - c.startMillis);
+      EXPECT_FALSE(f.ends([&] { checkTimeLimit(f.door); })) << c.allowance << " at " << deadline;
+      f.fake.clock.advance(1);
+    }
+    EXPECT_TRUE(f.ends([&] { checkTimeLimit(f.door); })) << c.allowance << " at " << deadline;
+  }
+}
+
 TEST(VisitClockTest, ChecksWaitForTheVisitClock) {
   fakes::FakePlatform fake;
   const VariantProfile profile;

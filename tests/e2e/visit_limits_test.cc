@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <string>
 
 #include "e2e/visit.h"
 
@@ -70,6 +74,46 @@ TEST_P(VisitLimitsTest, ShortAllowanceWarnsThenEnds) {
   EXPECT_EQ(printable(door.callerBytes()), printable(expected));
   EXPECT_NE(operatorScreen(door).text().find("User's Time Limit Has Ended!!"), std::string::npos)
       << operatorScreen(door).text();
+}
+
+// A caller whose terminal stops reading fills the line, and the door's
+// write waits on it. The allowance (six seconds here, the idle limit
+// three) still ends the visit: what the line has not taken by then is
+// dropped, the operator gets the usual note and the BBS its node back.
+TEST(StalledLineTest, AllowanceEndsTheVisitWhileAWriteWaits) {
+  VisitFiles files;
+  files.config.allowedMinutes = "0.1";
+  files.config.idleMinutes = "0.05";
+  files.help.clear();
+  for (int i = 0; i < 23; ++i) files.help += std::string(8000, 'a' + i % 26) + "\r\n";
+  SessionSetup setup = visitSetup("KVRN2", files);
+  setup.drainCaller = false;
+  DoorSession door(setup);
+  // The caller reads the main screen, asks for the help text and reads no
+  // more.
+  std::string received;
+  const auto readSome = [&](int waitMillis) {
+    pollfd entry{door.callerFd(), POLLIN, 0};
+    if (::poll(&entry, 1, waitMillis) <= 0) return false;
+    char buffer[4096];
+    const ssize_t got = ::read(door.callerFd(), buffer, sizeof buffer);
+    if (got <= 0) return false;
+    received.append(buffer, static_cast<std::size_t>(got));
+    return true;
+  };
+  while (!received.ends_with(files.menu.prompt() + " ") && readSome(kPatience.count())) {
+  }
+  ASSERT_TRUE(received.ends_with(files.menu.prompt() + " ")) << printable(received);
+  const std::size_t screen = received.size();
+  door.send("1\r");
+
+  ASSERT_EQ(door.waitForExit(), 0);
+  EXPECT_TRUE(door.leftNothingRunning());
+  EXPECT_TRUE(waitForScreen(door, "User's Time Limit Has Ended!!")) << operatorScreen(door).text();
+  while (readSome(0)) {
+  }
+  EXPECT_EQ(received.substr(screen, 3), "1\r\n");
+  EXPECT_LT(received.size(), screen + files.help.size()) << "the rest was dropped";
 }
 
 INSTANTIATE_TEST_SUITE_P(AnsiAndPlain, VisitLimitsTest, ::testing::Bool(),

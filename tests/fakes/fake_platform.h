@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -67,6 +68,7 @@ class FakeSerialLink : public SerialLink {
   }
   bool carrierPresent(const std::string& portName) override;
   void flush() override {}
+  void setWriteDeadline(std::int64_t steadyMillis) override { writeDeadline = steadyMillis; }
   void lend() override { ++lends; }
   void takeBack() override { ++takeBacks; }
   int pollDescriptor() const override { return -1; }
@@ -78,6 +80,7 @@ class FakeSerialLink : public SerialLink {
   bool isOpen = false;
   std::vector<LineSettings> openedWith;
   std::string ownTerminalPort;  // the port that is the door's own terminal
+  std::optional<std::int64_t> writeDeadline;
   int closes = 0;
   std::string sent;
   std::deque<char> incoming;
