@@ -197,8 +197,23 @@ long writeCalls() {
 
 // Once a write meets the hang-up the console stops writing: no retries for
 // every later line, and nothing on the way out.
+// AddressSanitizer probes memory with writes of its own to a pipe, which
+// the kernel counts with the console's.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizerWrites = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitizerWrites = true;
+#else
+constexpr bool kSanitizerWrites = false;
+#endif
+#else
+constexpr bool kSanitizerWrites = false;
+#endif
+
 TEST_F(LinuxConsoleOnTerminalTest, TerminalThatWentAwayIsNoLongerWritten) {
   if (writeCalls() < 0) GTEST_SKIP() << "no count of write calls in /proc/self/io";
+  if (kSanitizerWrites) GTEST_SKIP() << "the sanitizer's own writes are counted too";
   stopCollecting();
   long afterHangUp = -1;
   {
