@@ -1,11 +1,16 @@
-# Fails (run by ctest as DoorSourcesListed) when a source file of src/ other
-# than a test is missing from the lists in the top-level CMakeLists.txt, so
-# that no new file is left out of the programs. LISTED holds the listed
-# files, separated by "|".
+# Fails (run by ctest as DoorSourcesListed and TestSourcesListed) when a
+# file that PATTERNS find is missing from LISTED, so that no new file is
+# left out of a build. PATTERNS are globs below SOURCE_DIR; files matching
+# EXCLUDE are not looked for; LISTS names where the lists stand. PATTERNS
+# and LISTED are separated by "|".
 cmake_minimum_required(VERSION 3.20)
 string(REPLACE "|" ";" LISTED "${LISTED}")
-file(GLOB_RECURSE present ${SOURCE_DIR}/src/*.cc)
-list(FILTER present EXCLUDE REGEX "_test\\.cc$")
+string(REPLACE "|" ";" PATTERNS "${PATTERNS}")
+list(TRANSFORM PATTERNS PREPEND ${SOURCE_DIR}/)
+file(GLOB_RECURSE present ${PATTERNS})
+if(EXCLUDE)
+  list(FILTER present EXCLUDE REGEX "${EXCLUDE}")
+endif()
 set(missing "")
 foreach(source ${present})
   if(NOT source IN_LIST LISTED)
@@ -14,5 +19,5 @@ foreach(source ${present})
   endif()
 endforeach()
 if(missing)
-  message(FATAL_ERROR "Sources not listed in CMakeLists.txt:\n${missing}")
+  message(FATAL_ERROR "Sources not listed in ${LISTS}:\n${missing}")
 endif()

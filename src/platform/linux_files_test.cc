@@ -129,12 +129,10 @@ TEST_F(LinuxFilesTest, AReadOnlyRecordFileOfAnotherUserIsRead) {
   if (child == 0) {
     constexpr uid_t kNobody = 65534;
     if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(3);
-    try {
-      const DropRecordBytes record = files_.readRecord("caller.dat", 1);
-      ::_exit(std::string(record.begin(), record.end()) == std::string(128, 'r') ? 0 : 1);
-    } catch (const RuntimeError& error) {
-      ::_exit(error.code() == kPermissionDenied ? 70 : 2);
-    }
+    DropRecordBytes record{};
+    const RaisedError error = raisedBy([&] { record = files_.readRecord("caller.dat", 1); });
+    if (error.code != 0) ::_exit(error.code == kPermissionDenied ? 70 : 2);
+    ::_exit(std::string(record.begin(), record.end()) == std::string(128, 'r') ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
