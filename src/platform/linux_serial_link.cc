@@ -226,7 +226,7 @@ bool LinuxSerialLink::waitUntilWritable() {
   }
   int timeout = -1;
   if (writeDeadline_) {
-    const std::int64_t left = *writeDeadline_ - monotonicMillis();
+    const std::int64_t left = *writeDeadline_ - now_();
     if (left <= 0) return false;
     timeout = static_cast<int>(std::min<std::int64_t>(left, INT32_MAX));
   }

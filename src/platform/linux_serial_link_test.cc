@@ -193,6 +193,26 @@ TEST_F(LinuxSerialLinkTest, AStalledWriteIsGivenUpAtTheDeadline) {
   EXPECT_EQ(received.substr(0, firstPart), text.substr(0, firstPart));
 }
 
+// The deadline is a time on the link's own clock: before it, a write the
+// line does not take yet waits for the caller to catch up, and all of it
+// arrives.
+TEST_F(LinuxSerialLinkTest, AWriteWaitsUntilTheDeadlineOnTheLinksClock) {
+  const auto anHourBehind = [] { return monotonicMillis() - 3'600'000; };
+  LinuxSerialLink link({}, nullptr, -1, anHourBehind);
+  link.serialOpen(line());
+  link.setWriteDeadline(anHourBehind() + 60'000);
+  const std::string text(1 << 20, 'x');
+  std::string received;
+  std::thread reader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    received = pty_.receive(text.size());
+  });
+  link.serialWrite(text);
+  link.flush();
+  reader.join();
+  EXPECT_EQ(received.size(), text.size());
+}
+
 // The open line is looked at now and then, not at every question: a
 // hang-up shows at the next look.
 TEST_F(LinuxSerialLinkTest, CarrierGoesWhenTheFarEndHangsUp) {
