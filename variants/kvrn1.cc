@@ -1,8 +1,4 @@
-#include "platform/linux_platform.h"
 #include "startup/profiles.h"
-#include "startup/start_door.h"
+#include "startup/program_main.h"
 
-int main(int argc, char** argv) {
-  door::LinuxPlatform platform(argc, argv);
-  return door::startDoor(door::quandrelProfile(), platform.devices());
-}
+int main(int argc, char** argv) { return door::programMain(door::quandrelProfile(), argc, argv); }

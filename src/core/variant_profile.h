@@ -20,6 +20,8 @@ struct VariantProfile {
   std::string closingPrompt;
   bool yesLeavesDoor = false;
   std::vector<HeadLine> headLines;
+  // The program's installed name ("KVRN2"), for --help, --version and the log.
+  std::string program;
 };
 
 }  // namespace door

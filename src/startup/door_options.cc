@@ -17,22 +17,50 @@ bool isOption(std::string_view argument) {
   return argument.starts_with(kOptionPrefix);
 }
 
-// The options that take a path: where each one goes.
+// The options that take a path, and where each one goes.
+struct PathOption {
+  std::string_view name;
+  std::optional<std::string> DoorOptions::*field;
+};
+constexpr PathOption kPathOptions[] = {
+    {"--drop-file", &DoorOptions::dropFile},
+    {"--log", &DoorOptions::logPath},
+};
+
+// The options that stand alone.
+struct FlagOption {
+  std::string_view name;
+  bool DoorOptions::*field;
+};
+constexpr FlagOption kFlagOptions[] = {
+    {"--utf8", &DoorOptions::utf8},
+    {"--help", &DoorOptions::help},
+    {"--version", &DoorOptions::version},
+    {"--check", &DoorOptions::check},
+};
+
 std::optional<std::string>* pathOption(DoorOptions& options, std::string_view name) {
-  if (name == "--drop-file") return &options.dropFile;
-  if (name == "--log") return &options.logPath;
+  for (const PathOption& option : kPathOptions) {
+    if (option.name == name) return &(options.*option.field);
+  }
   return nullptr;
 }
 
 bool* flagOption(DoorOptions& options, std::string_view name) {
-  if (name == "--utf8") return &options.utf8;
-  if (name == "--help") return &options.help;
-  if (name == "--version") return &options.version;
-  if (name == "--check") return &options.check;
+  for (const FlagOption& option : kFlagOptions) {
+    if (option.name == name) return &(options.*option.field);
+  }
   return nullptr;
 }
 
 }  // namespace
+
+std::vector<std::string_view> knownOptionNames() {
+  std::vector<std::string_view> names;
+  for (const PathOption& option : kPathOptions) names.push_back(option.name);
+  for (const FlagOption& option : kFlagOptions) names.push_back(option.name);
+  return names;
+}
 
 DoorOptions parseDoorOptions(const std::vector<std::string>& arguments) {
   DoorOptions options;

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/door_state.h"
@@ -21,6 +22,9 @@ class OptionError : public std::runtime_error {
 // with "--", with their values) and the command tail of the others. Throws
 // OptionError.
 DoorOptions parseDoorOptions(const std::vector<std::string>& arguments);
+
+// The name of every option parseDoorOptions takes, as typed ("--log").
+std::vector<std::string_view> knownOptionNames();
 
 // Reads the program's arguments into state.options; an option error is
 // reported on the local screen and ends the visit.

@@ -46,7 +46,8 @@ VariantProfile makeVorbeck() {
                          "         Vorbeck Returning you to the ",
                          "                      Exit Vorbeck (Y/N)? ",
                          true,
-                         {}};
+                         {},
+                         "KVRN2"};
   std::vector<HeadLine>& lines = profile.headLines;
   addLines(lines, 1, std::nullopt, " ");
   addLines(lines, 1, std::nullopt, "");
@@ -61,7 +62,8 @@ VariantProfile makeQuandrel() {
                          "         Quandrel Returning you to the ",
                          "                   Run Quandrel Agian (Y/N)? ",
                          false,
-                         {}};
+                         {},
+                         "KVRN1"};
   std::vector<HeadLine>& lines = profile.headLines;
   addLines(lines, 7, std::nullopt, " ");
   addLines(lines, 1, std::nullopt, "");

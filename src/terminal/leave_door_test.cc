@@ -94,7 +94,7 @@ TEST(LeaveDoorTest, F8WhileTypingDropsTheLine) {
 // time being over.
 TEST(LeaveDoorTest, F8BeforeTheVisitClockStarted) {
   fakes::FakePlatform fake;
-  const VariantProfile profile{"Vorbeck", kGoodbye, "", true, {}};
+  const VariantProfile profile{"Vorbeck", kGoodbye, "", true, {}, "KVRN2"};
   Door door(profile, fake.devices());
   armHotKey(door, leaveDoor);
   door.state.sysopDisplay = -1;

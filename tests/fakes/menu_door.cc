@@ -6,7 +6,7 @@ MenuDoor::MenuDoor(const VariantProfile& running) : DoorFixture(Visit{.local = t
 
 const VariantProfile& menuTestProfile() {
   static const VariantProfile profile{
-      "Vorbeck", "Bye from ", "Again (Y/N)? ", true, {{std::nullopt, " "}, {9, "HEAD LINE"}}};
+      "Vorbeck", "Bye from ", "Again (Y/N)? ", true, {{std::nullopt, " "}, {9, "HEAD LINE"}}, "KVRN2"};
   return profile;
 }
 

@@ -1,0 +1,77 @@
+#include "startup/program_info.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "startup/door_options.h"
+#include "startup/profiles.h"
+
+namespace door {
+namespace {
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The help must stay on one screen with the shell's prompt under it, and
+// every option the parser takes needs its line there.
+TEST(ProgramInfoTest, HelpFitsOneScreenAndNamesEveryOptionAndFile) {
+  for (const VariantProfile* profile : {&vorbeckProfile(), &quandrelProfile()}) {
+    const std::string help = helpText(*profile);
+    ASSERT_TRUE(help.ends_with("\n"));
+    const std::vector<std::string> lines = linesOf(help);
+    EXPECT_LE(lines.size(), 23u) << profile->program;
+    for (const std::string& line : lines) EXPECT_LE(line.size(), 79u) << line;
+    EXPECT_TRUE(help.starts_with("Usage: " + profile->program + " ")) << help;
+
+    std::vector<std::string> wanted = {"/C", "KVRN.CFG", "MAIN.MNU", "HELP.INF",
+                                       "files.lst", "KVRN3.BAT", "PENDQ.DAT"};
+    for (std::string_view option : knownOptionNames()) wanted.emplace_back(option);
+    for (const std::string& name : wanted) {
+      bool described = false;
+      for (const std::string& line : lines) {
+        described = described || line.starts_with("  " + name + " ") ||
+                    line.starts_with("  " + name + ",");
+      }
+      EXPECT_TRUE(described) << name << " has no line of its own in\n" << help;
+    }
+  }
+}
+
+TEST(ProgramInfoTest, OnlyWellFormedHelpOrVersionTakesThePlaceOfAVisit) {
+  const VariantProfile& profile = quandrelProfile();
+  const std::string help = helpText(profile);
+  const std::string version = versionText(profile);
+  const struct {
+    std::vector<std::string> arguments;
+    std::string printed;  // empty: a visit
+  } cases[] = {
+      {{"--help"}, help},
+      {{"--version"}, version},
+      {{"--version", "/C", "--help"}, help},
+      {{"--drop-file", "DOOR.SYS", "--version"}, version},
+      {{"--check", "--help"}, help},
+      {{}, ""},
+      {{"/C=2400", "--log", "door.log"}, ""},
+      {{"--drop-file", "--help"}, ""},  // the option lacks its path
+      {{"--help", "--frob"}, ""},       // the visit reports the unknown option
+      {{"--help=yes"}, ""},
+      {{"-h"}, ""},  // a word of the command tail, not an option
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += argument + " ";
+    EXPECT_EQ(informationAsked(profile, c.arguments).value_or(""), c.printed) << shown;
+  }
+  EXPECT_TRUE(version.starts_with("KVRN1 (Quandrel) ")) << version;
+  EXPECT_EQ(linesOf(version).size(), 1u) << version;
+}
+
+}  // namespace
+}  // namespace door
