@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace door {
 namespace {
@@ -149,23 +150,24 @@ class MirrorTerminal {
   }
 
   std::size_t glyph(const std::string& bytes, std::size_t i) {
-    const unsigned char lead = bytes[i];
-    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t character = length == 1 ? lead : lead & (0x3F >> (length - 1));
-    for (int k = 1; k < length; ++k) character = (character << 6) | (bytes[i + k] & 0x3F);
+    const Utf8Character c = decodeUtf8(std::string_view(bytes).substr(i));
+    if (c.kind != Utf8Character::Kind::kCharacter) {
+      ADD_FAILURE() << "a glyph that is no whole UTF-8 character";
+      return c.kind == Utf8Character::Kind::kInvalid ? i + c.length : bytes.size();
+    }
     EXPECT_FALSE(wrapPending_) << "a glyph relied on the terminal wrapping the line";
     EXPECT_GT(row_, 0) << "a glyph before the cursor was placed";
     if (row_ > 0 && !wrapPending_) {
       Shown& cell = cells_[(row_ - 1) * columns_ + (column_ - 1)];
       cell = pen_;
-      cell.glyph = character;
+      cell.glyph = c.character;
       if (column_ == columns_) {
         wrapPending_ = true;
       } else {
         ++column_;
       }
     }
-    return i + length;
+    return i + c.length;
   }
 
   int rows_;
