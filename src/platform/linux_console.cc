@@ -7,15 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
-
-#include "platform/monotonic_millis.h"
+#include <utility>
 
 namespace door {
 namespace {
-
-// Output that keeps coming is drawn this often, so long output shows its
-// progress without a redraw per line.
-constexpr std::int64_t kDrawWhileBusyMillis = 50;
 
 // The screen goes into the terminal's top-left corner; a smaller window
 // shows what fits.
@@ -28,7 +23,8 @@ DrawingArea drawingAreaOf(int fd) {
 
 }  // namespace
 
-LinuxConsole::LinuxConsole(int terminalFd) : fd_(terminalFd) {
+LinuxConsole::LinuxConsole(int terminalFd, MillisSource now)
+    : fd_(terminalFd), now_(std::move(now)) {
   termios settings{};
   if (!::isatty(fd_) || ::tcgetattr(fd_, &settings) != 0) return;
   isTerminal_ = true;
@@ -117,7 +113,7 @@ void LinuxConsole::restore() {
 
 void LinuxConsole::changed() {
   dirty_ = true;
-  const std::int64_t now = monotonicMillis();
+  const std::int64_t now = now_();
   if (pendingSinceMillis_ < 0) {
     pendingSinceMillis_ = now;
     return;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/monotonic_millis.h"
 #include "platform/plain_text_lines.h"
 #include "platform/screen_model.h"
 #include "platform/screen_renderer.h"
@@ -17,7 +18,11 @@ namespace door {
 // plain text lines when the descriptor is not a terminal.
 class LinuxConsole : public Console {
  public:
-  explicit LinuxConsole(int terminalFd);
+  // Output that keeps coming is drawn this often, so long output shows its
+  // progress without a redraw per line.
+  static constexpr std::int64_t kDrawWhileBusyMillis = 50;
+
+  explicit LinuxConsole(int terminalFd, MillisSource now = monotonicMillis);
   ~LinuxConsole() override;  // gives the terminal back as found
   LinuxConsole(const LinuxConsole&) = delete;
   LinuxConsole& operator=(const LinuxConsole&) = delete;
@@ -42,6 +47,7 @@ class LinuxConsole : public Console {
   void write(std::string_view bytes);
 
   int fd_;
+  MillisSource now_;
   bool isTerminal_ = false;
   bool muted_ = false;
   bool gone_ = false;  // the terminal went away: nothing more is written

@@ -5,11 +5,11 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "fakes/pseudo_terminal.h"
@@ -71,6 +71,9 @@ TEST(LinuxConsoleTest, MutedPlainConsoleWritesNothing) {
   EXPECT_EQ(readAll(reader.get()), "");
 }
 
+// Written after the door's last bytes; no door draws it.
+constexpr std::string_view kEndMark = "\x01end of drawing\x02";
+
 // The door's side of a pseudo-terminal, with everything the door draws
 // collected from the far end as it comes (a full screen is more than the
 // terminal buffers).
@@ -91,23 +94,32 @@ class LinuxConsoleOnTerminalTest : public ::testing::Test {
 
   void TearDown() override { stopCollecting(); }
 
+  // Reads until the end mark that stopCollecting writes after everything
+  // the door wrote: bytes written to a pseudo-terminal reach its far end a
+  // moment later, never before the bytes written ahead of them.
   void collect() {
     char buffer[4096];
-    while (!stop_) {
+    while (true) {
       pollfd entry{pty_.master(), POLLIN, 0};
-      if (::poll(&entry, 1, 20) <= 0) continue;
+      if (::poll(&entry, 1, 10000) <= 0) {
+        ADD_FAILURE() << "the end mark never came";
+        return;
+      }
       const ssize_t n = ::read(pty_.master(), buffer, sizeof buffer);
       if (n <= 0) return;
       std::lock_guard lock(mutex_);
       drawn_.append(buffer, n);
+      if (drawn_.ends_with(kEndMark)) {
+        drawn_.resize(drawn_.size() - kEndMark.size());
+        return;
+      }
     }
   }
 
   void stopCollecting() {
     if (!collector_.joinable()) return;
-    // What the door wrote last is readable at once; give it a moment.
-    ::usleep(100 * 1000);
-    stop_ = true;
+    EXPECT_EQ(::write(pty_.slave(), kEndMark.data(), kEndMark.size()),
+              static_cast<ssize_t>(kEndMark.size()));
     collector_.join();
   }
 
@@ -136,7 +148,6 @@ class LinuxConsoleOnTerminalTest : public ::testing::Test {
   PseudoTerminal pty_;
   termios found_{};
   std::thread collector_;
-  std::atomic<bool> stop_ = false;
   std::mutex mutex_;
   std::string drawn_;
 };
@@ -170,6 +181,23 @@ TEST_F(LinuxConsoleOnTerminalTest, DrawsOnlyWhenPresentedAndOnlyChanges) {
   const std::string bytes = drawn();
   EXPECT_EQ(bytes.find("\x1b[2J"), bytes.rfind("\x1b[2J"));
   EXPECT_TRUE(bytes.ends_with("\x1b[1;4H\x1b[0;37;40md")) << bytes.substr(bytes.size() - 40);
+}
+
+// Long output is drawn as it goes, once every few milliseconds rather than
+// line by line; what came last waits for the next draw.
+TEST_F(LinuxConsoleOnTerminalTest, OutputThatKeepsComingIsDrawnEveryFewMilliseconds) {
+  std::int64_t now = 1000;
+  LinuxConsole console(pty_.slave(), [&] { return now; });
+  console.localPrint("a");
+  now += LinuxConsole::kDrawWhileBusyMillis - 1;
+  console.localPrint("b");
+  now += 1;
+  console.localPrint("c");
+  now += LinuxConsole::kDrawWhileBusyMillis - 1;
+  console.localPrint("d");
+  const std::string bytes = drawn();
+  EXPECT_NE(bytes.find("abc"), std::string::npos) << bytes;
+  EXPECT_EQ(bytes.find('d'), std::string::npos) << bytes;
 }
 
 TEST_F(LinuxConsoleOnTerminalTest, MutedConsoleWritesNothingButGivesTheSettingsBack) {
