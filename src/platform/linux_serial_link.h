@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/file_descriptor.h"
+#include "platform/linux_port_facts.h"
 #include "platform/monotonic_millis.h"
 #include "platform/program_env.h"
 #include "platform/serial_link.h"
@@ -47,6 +48,9 @@ class LinuxSerialLink : public SerialLink {
   char serialReadChar() override;
   bool isDoorsOwnTerminal(const std::string& portName) override;
   bool carrierPresent(const std::string& portName) override;
+  PortFacts describePort(const std::string& portName) override {
+    return linuxPortFacts(portName, [this](int fd) { return isOwnTerminal(fd); });
+  }
   void flush() override;
   void setWriteDeadline(std::int64_t steadyMillis) override { writeDeadline_ = steadyMillis; }
   void lend() override;

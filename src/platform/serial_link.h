@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/pollable.h"
+#include "platform/port_facts.h"
 
 namespace door {
 
@@ -50,6 +51,9 @@ class SerialLink : public Pollable {
   // The carrier-detect line of the named port, whether or not the link is
   // open. Never waits. "COM0" never has carrier.
   virtual bool carrierPresent(const std::string& portName) = 0;
+  // What the named port leads to, for the operator; never waits and never
+  // drops DTR.
+  virtual PortFacts describePort(const std::string& portName) = 0;
   // Sends everything queued now.
   virtual void flush() = 0;
   // From now on a write waits for the line no later than this moment

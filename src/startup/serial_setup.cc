@@ -6,6 +6,7 @@
 #include "core/carrier.h"
 #include "core/door.h"
 #include "core/numbers.h"
+#include "startup/port_report.h"
 
 namespace door {
 namespace {
@@ -47,7 +48,14 @@ void decideLocalMode(Door& door) {
   state.localMode = 0;
   // A person is on the door's own terminal, whatever the drop file says.
   const bool ownTerminal = door.serial.isDoorsOwnTerminal(state.config.portName);
-  if (!ownTerminal && !carrierPresent(door)) state.localMode = 1;
+  if (!ownTerminal && !carrierPresent(door)) {
+    state.localMode = 1;
+    if (reportUnusablePort(door)) {
+      // No caller can be on such a port: the keys are the operator's.
+      door.keyboard.startReading();
+      pauseServingEvents(door, kLocalNoticeMillis);
+    }
+  }
   if (!ownTerminal && numericValue(state.baudText) < 1) state.localMode = 1;
   if (state.config.portName == "COM0") {
     door.keyboard.startReading();

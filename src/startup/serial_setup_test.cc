@@ -156,6 +156,46 @@ TEST_F(SerialSetupTest, Com0ShowsTheNoticeAndPausesInLocalMode) {
   EXPECT_LE(fake.clock.waits(), 5);
 }
 
+// Local mode for a port that cannot hold a caller names the port and why on
+// the local screen; a terminal without carrier is a caller who is not there
+// and says nothing, and the caller's side gets nothing either way.
+TEST_F(SerialSetupTest, AnUnusablePortIsNamedForTheOperator) {
+  using Kind = PortFacts::Kind;
+  const struct {
+    std::string portName;
+    PortFacts facts;
+    std::string shown;
+  } cases[] = {
+      {"COM1",
+       {"/dev/ttyS0", Kind::missing, false, false, "No such file or directory"},
+       " Local Mode: COM1 (/dev/ttyS0) does not exist\n"},
+      {"/dev/ttyUSB7",
+       {"/dev/ttyUSB7", Kind::missing, false, false, "No such file or directory"},
+       " Local Mode: /dev/ttyUSB7 does not exist\n"},
+      {"COM2",
+       {"/dev/ttyUSB0", Kind::unopenable, false, false, "Permission denied"},
+       " Local Mode: COM2 (/dev/ttyUSB0) cannot be opened (Permission denied)\n"},
+      {"/dev/stdin",
+       {"/dev/stdin", Kind::notTerminal, false, false, ""},
+       " Local Mode: /dev/stdin is not a terminal\n"},
+      {"COM1", {"/dev/ttyS0", Kind::serialPort, false, false, ""}, ""},
+      {"COM2", {"/dev/pts/4", Kind::pseudoTerminal, false, false, ""}, ""},
+  };
+  for (const auto& c : cases) {
+    FakePlatform fresh;
+    Door visit{vorbeckProfile(), fresh.devices()};
+    visit.state.config.portName = c.portName;
+    visit.state.baudText = "2400 ";
+    fresh.serial.carrier = false;
+    fresh.serial.port = c.facts;
+    selectStatusPort(visit);
+    decideLocalMode(visit);
+    EXPECT_EQ(visit.state.localMode, 1) << c.portName;
+    EXPECT_EQ(fresh.console.transcript, c.shown) << c.portName;
+    EXPECT_EQ(fresh.serial.sent, "");
+  }
+}
+
 TEST_F(SerialSetupTest, F8DuringTheLocalPauseLeavesTheDoor) {
   setUp("COM0", " 2400", true);
   armHotKey(door, leaveDoor);

@@ -67,6 +67,7 @@ class FakeSerialLink : public SerialLink {
     return !ownTerminalPort.empty() && portName == ownTerminalPort;
   }
   bool carrierPresent(const std::string& portName) override;
+  PortFacts describePort(const std::string&) override { return port; }
   void flush() override {}
   void setWriteDeadline(std::int64_t steadyMillis) override { writeDeadline = steadyMillis; }
   void lend() override { ++lends; }
@@ -86,6 +87,7 @@ class FakeSerialLink : public SerialLink {
   std::deque<char> incoming;
   bool carrier = true;
   std::vector<std::string> carrierQueries;
+  PortFacts port{"/dev/ttyS1", PortFacts::Kind::serialPort, false, true, ""};
   bool failNextRead = false;  // a receive fault: error 57
   int lends = 0;
   int takeBacks = 0;

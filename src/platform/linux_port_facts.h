@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/port_facts.h"
+
+namespace door {
+
+// Looks at the device a port name opens without taking it over: DTR stays
+// as it is, and the brief open leaves HUPCL cleared as every open of the
+// door does. isOwnTerminal tells the door's own terminal by its descriptor.
+PortFacts linuxPortFacts(const std::string& portName,
+                         const std::function<bool(int fd)>& isOwnTerminal);
+
+}  // namespace door

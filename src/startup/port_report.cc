@@ -1,0 +1,34 @@
+#include "startup/port_report.h"
+
+#include "core/door.h"
+
+namespace door {
+
+std::string portLabel(const std::string& portName, const PortFacts& facts) {
+  if (facts.device.empty() || facts.device == portName) return portName;
+  return portName + " (" + facts.device + ")";
+}
+
+std::string portProblem(const PortFacts& facts) {
+  switch (facts.kind) {
+    case PortFacts::Kind::missing:
+      return "does not exist";
+    case PortFacts::Kind::unopenable:
+      return "cannot be opened (" + facts.problem + ")";
+    case PortFacts::Kind::notTerminal:
+      return "is not a terminal";
+    default:
+      return "";
+  }
+}
+
+bool reportUnusablePort(Door& door) {
+  const std::string& portName = door.state.config.portName;
+  const PortFacts facts = door.serial.describePort(portName);
+  const std::string problem = portProblem(facts);
+  if (problem.empty()) return false;
+  door.console.localPrintLine(" Local Mode: " + portLabel(portName, facts) + " " + problem);
+  return true;
+}
+
+}  // namespace door
