@@ -1,6 +1,8 @@
 #include "platform/linux_console.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -8,6 +10,8 @@
 #include <cerrno>
 #include <string>
 #include <utility>
+
+#include "platform/terminal_type.h"
 
 namespace door {
 namespace {
@@ -21,18 +25,57 @@ DrawingArea drawingAreaOf(int fd) {
           std::min<int>(size.ws_col, ScreenModel::kColumns)};
 }
 
+// SIGWINCH writes a byte to this pipe; the console's wait reads it. One
+// console a process watches the window: the signal handler is the process's.
+int resizePipe[2] = {-1, -1};
+struct sigaction previousResize;
+
+void onResize(int) {
+  const int savedErrno = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t ignored = ::write(resizePipe[1], &byte, 1);
+  errno = savedErrno;
+}
+
+bool watchResize() {
+  if (resizePipe[0] >= 0 || ::pipe2(resizePipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  struct sigaction action {};
+  action.sa_handler = onResize;
+  ::sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGWINCH, &action, &previousResize);
+  return true;
+}
+
+void stopWatchingResize() {
+  ::sigaction(SIGWINCH, &previousResize, nullptr);
+  ::close(resizePipe[0]);
+  ::close(resizePipe[1]);
+  resizePipe[0] = resizePipe[1] = -1;
+}
+
+// True when a resize came since the last look.
+bool drainResizes() {
+  bool resized = false;
+  char bytes[64];
+  while (::read(resizePipe[0], bytes, sizeof bytes) > 0) resized = true;
+  return resized;
+}
+
 }  // namespace
 
-LinuxConsole::LinuxConsole(int terminalFd, MillisSource now)
+LinuxConsole::LinuxConsole(int terminalFd, const char* terminalType, MillisSource now)
     : fd_(terminalFd), now_(std::move(now)) {
   termios settings{};
   if (!::isatty(fd_) || ::tcgetattr(fd_, &settings) != 0) return;
   isTerminal_ = true;
+  drawsScreen_ = drawsScreens(terminalType);
   found_ = settings;
   ::cfmakeraw(&settings);
   settings.c_cc[VMIN] = 1;
   settings.c_cc[VTIME] = 0;
   ::tcsetattr(fd_, TCSANOW, &settings);
+  if (drawsScreen_) watchesResize_ = watchResize();
 }
 
 LinuxConsole::~LinuxConsole() {
@@ -41,9 +84,9 @@ LinuxConsole::~LinuxConsole() {
 
 void LinuxConsole::localPrint(std::string_view text) {
   model_.localPrint(text);
-  if (!isTerminal_) {
+  if (writesLines()) {
     plain_.print(text);
-    writePlainLines(plain_.takeFinished());
+    writePlainLines(takeLines());
     return;
   }
   changed();
@@ -51,10 +94,10 @@ void LinuxConsole::localPrint(std::string_view text) {
 
 void LinuxConsole::localPrintLine(std::string_view text) {
   model_.localPrintLine(text);
-  if (!isTerminal_) {
+  if (writesLines()) {
     plain_.print(text);
     plain_.endLine();
-    writePlainLines(plain_.takeFinished());
+    writePlainLines(takeLines());
     return;
   }
   changed();
@@ -66,21 +109,26 @@ void LinuxConsole::localSetColours(int foreground, int background) {
 
 void LinuxConsole::localCursorRow(int row) {
   model_.localCursorRow(row);
-  if (isTerminal_) changed();
+  if (drawsScreen_ && !screenStarted_) {
+    // The lines written so far are in the model and come back on the screen.
+    screenStarted_ = true;
+    plain_ = PlainTextLines();
+  }
+  if (screenStarted_) changed();
 }
 
 void LinuxConsole::localPadTo(int column) {
   model_.localPadTo(column);
-  if (!isTerminal_) {
+  if (writesLines()) {
     plain_.padTo(column);
-    writePlainLines(plain_.takeFinished());
+    writePlainLines(takeLines());
     return;
   }
   changed();
 }
 
 void LinuxConsole::present() {
-  if (!isTerminal_ || !dirty_ || muted_ || gone_ || restored_) return;
+  if (!screenStarted_ || !dirty_ || muted_ || gone_ || restored_) return;
   const ScreenFrame frame = frameOf(model_);
   // Redrawing the status line at every pause mostly changes nothing; the
   // window's size is asked for only when there is something to draw.
@@ -95,6 +143,19 @@ void LinuxConsole::present() {
   pendingSinceMillis_ = -1;
 }
 
+int LinuxConsole::pollDescriptor() const {
+  return watchesResize_ && !restored_ ? resizePipe[0] : -1;
+}
+
+// Whatever the terminal made of its old contents, the screen is drawn anew.
+void LinuxConsole::afterWait(bool inputShown) {
+  if (!inputShown || !watchesResize_ || !drainResizes()) return;
+  if (!screenStarted_) return;
+  shown_.reset();
+  dirty_ = true;
+  present();
+}
+
 void LinuxConsole::mute() {
   muted_ = true;
 }
@@ -102,12 +163,14 @@ void LinuxConsole::mute() {
 void LinuxConsole::restore() {
   if (restored_) return;
   present();
-  if (isTerminal_ && shown_ && !muted_) {
+  if (screenStarted_ && shown_ && !muted_) {
     // Below the screen, so that the shell's prompt does not land on it.
     write("\x1b[0m\x1b[" + std::to_string(shownArea_.rows) + ";1H\r\n\x1b[?25h");
   }
-  if (!isTerminal_) writePlainLines(plain_.takeAll());
+  if (writesLines()) writePlainLines(plain_.takeAll());
   restored_ = true;
+  if (watchesResize_) stopWatchingResize();
+  watchesResize_ = false;
   if (found_) ::tcsetattr(fd_, TCSANOW, &*found_);
 }
 
@@ -121,8 +184,23 @@ void LinuxConsole::changed() {
   if (now - pendingSinceMillis_ >= kDrawWhileBusyMillis) present();
 }
 
-void LinuxConsole::writePlainLines(const std::string& lines) {
-  if (muted_ || restored_) return;
+// Someone watches a terminal: a prompt shows before it is answered.
+std::string LinuxConsole::takeLines() {
+  return isTerminal_ ? plain_.takeTyped() : plain_.takeFinished();
+}
+
+// A terminal in raw mode needs CR before each LF.
+void LinuxConsole::writePlainLines(std::string lines) {
+  if (muted_ || restored_ || lines.empty()) return;
+  if (isTerminal_) {
+    std::string ended;
+    ended.reserve(lines.size() + lines.size() / 16);
+    for (const char byte : lines) {
+      if (byte == '\n') ended += '\r';
+      ended += byte;
+    }
+    lines = std::move(ended);
+  }
   write(lines);
 }
 

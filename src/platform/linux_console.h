@@ -9,20 +9,29 @@
 #include "platform/console.h"
 #include "platform/monotonic_millis.h"
 #include "platform/plain_text_lines.h"
+#include "platform/pollable.h"
 #include "platform/screen_model.h"
 #include "platform/screen_renderer.h"
 
 namespace door {
 
 // The operator's terminal: an 80 x 25 screen model drawn in raw mode, or
-// plain text lines when the descriptor is not a terminal.
-class LinuxConsole : public Console {
+// plain text lines when the descriptor is not a terminal or the terminal's
+// type (TERM) is not one the screen can be drawn on.
+//
+// The screen takes over at the first cursor placement (the status line);
+// until then what the door writes goes out as plain lines at the
+// terminal's cursor, as from any command-line program, so a report made at
+// start-up stays readable after the door has ended. A window resize
+// (SIGWINCH) redraws the screen at the next wait, which it ends.
+class LinuxConsole : public Console, public Pollable {
  public:
   // Output that keeps coming is drawn this often, so long output shows its
   // progress without a redraw per line.
   static constexpr std::int64_t kDrawWhileBusyMillis = 50;
 
-  explicit LinuxConsole(int terminalFd, MillisSource now = monotonicMillis);
+  // terminalType: the TERM variable, null when unset.
+  LinuxConsole(int terminalFd, const char* terminalType, MillisSource now = monotonicMillis);
   ~LinuxConsole() override;  // gives the terminal back as found
   LinuxConsole(const LinuxConsole&) = delete;
   LinuxConsole& operator=(const LinuxConsole&) = delete;
@@ -34,6 +43,11 @@ class LinuxConsole : public Console {
   void localPadTo(int column) override;
   void present() override;
 
+  // Readable after a window resize.
+  int pollDescriptor() const override;
+  bool hasBufferedInput() const override { return false; }
+  void afterWait(bool inputShown) override;
+
   // From now on nothing is written (the caller is on this terminal).
   void mute();
   // Draws what is pending, leaves the cursor below the screen and gives the
@@ -42,13 +56,18 @@ class LinuxConsole : public Console {
   void restore();
 
  private:
+  bool writesLines() const { return !screenStarted_; }
   void changed();
-  void writePlainLines(const std::string& lines);
+  std::string takeLines();
+  void writePlainLines(std::string lines);
   void write(std::string_view bytes);
 
   int fd_;
   MillisSource now_;
   bool isTerminal_ = false;
+  bool drawsScreen_ = false;    // a terminal of a type the screen can be drawn on
+  bool screenStarted_ = false;  // the screen has taken over from plain lines
+  bool watchesResize_ = false;
   bool muted_ = false;
   bool gone_ = false;  // the terminal went away: nothing more is written
   bool restored_ = false;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -34,7 +35,7 @@ TEST(LinuxConsoleTest, PlainLinesWhenNotATerminal) {
   FileDescriptor reader(ends[0]);
   {
     FileDescriptor writer(ends[1]);
-    LinuxConsole console(writer.get());
+    LinuxConsole console(writer.get(), "xterm");
     console.localPrintLine("Welcome \xb0\xb1\xb2");
     console.localSetColours(12, 0);
     console.localPrint("\x1b[2JChoice? 3");
@@ -63,7 +64,7 @@ TEST(LinuxConsoleTest, MutedPlainConsoleWritesNothing) {
   FileDescriptor reader(ends[0]);
   {
     FileDescriptor writer(ends[1]);
-    LinuxConsole console(writer.get());
+    LinuxConsole console(writer.get(), "xterm");
     console.mute();
     console.localPrintLine("for the caller only");
     console.localPrint("open");
@@ -154,12 +155,13 @@ class LinuxConsoleOnTerminalTest : public ::testing::Test {
 
 TEST_F(LinuxConsoleOnTerminalTest, RawWhileOpenAndGivenBackExactly) {
   {
-    LinuxConsole console(pty_.slave());
+    LinuxConsole console(pty_.slave(), "xterm");
     const termios raw = settingsNow();
     EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
     EXPECT_EQ(raw.c_oflag & OPOST, 0u);
     EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
     EXPECT_EQ(raw.c_cc[VMIN], 1);
+    console.localCursorRow(1);
     console.localPrintLine("hello \x1b[31m\xdb");
     console.present();
   }
@@ -172,7 +174,8 @@ TEST_F(LinuxConsoleOnTerminalTest, RawWhileOpenAndGivenBackExactly) {
 }
 
 TEST_F(LinuxConsoleOnTerminalTest, DrawsOnlyWhenPresentedAndOnlyChanges) {
-  LinuxConsole console(pty_.slave());
+  LinuxConsole console(pty_.slave(), "xterm");
+  console.localCursorRow(1);
   console.localPrint("abc");
   console.present();
   console.present();
@@ -187,7 +190,8 @@ TEST_F(LinuxConsoleOnTerminalTest, DrawsOnlyWhenPresentedAndOnlyChanges) {
 // line by line; what came last waits for the next draw.
 TEST_F(LinuxConsoleOnTerminalTest, OutputThatKeepsComingIsDrawnEveryFewMilliseconds) {
   std::int64_t now = 1000;
-  LinuxConsole console(pty_.slave(), [&] { return now; });
+  LinuxConsole console(pty_.slave(), "xterm", [&] { return now; });
+  console.localCursorRow(1);
   console.localPrint("a");
   now += LinuxConsole::kDrawWhileBusyMillis - 1;
   console.localPrint("b");
@@ -200,9 +204,81 @@ TEST_F(LinuxConsoleOnTerminalTest, OutputThatKeepsComingIsDrawnEveryFewMilliseco
   EXPECT_EQ(bytes.find('d'), std::string::npos) << bytes;
 }
 
+// Until the status line places the cursor, the door writes lines where the
+// terminal's cursor is, so a report made at start-up is still on the
+// terminal after the door has ended; the screen then takes over and shows
+// those lines too.
+TEST_F(LinuxConsoleOnTerminalTest, StartUpLinesStayWhereTheyAreWritten) {
+  {
+    LinuxConsole console(pty_.slave(), "xterm");
+    console.localPrintLine("Error 53: File not found (KVRN.CFG)");
+    console.present();
+  }
+  expectSettingsAsFound();
+  EXPECT_EQ(drawn(), "Error 53: File not found (KVRN.CFG)\r\n");
+}
+
+TEST_F(LinuxConsoleOnTerminalTest, StatusLineStartsTheScreen) {
+  {
+    LinuxConsole console(pty_.slave(), "xterm");
+    console.localPrintLine(" Local Mode");
+    console.localCursorRow(25);
+    console.localPrint("JOE CALLER");
+    console.present();
+  }
+  const std::string bytes = drawn();
+  EXPECT_EQ(bytes.rfind(" Local Mode\r\n\x1b[0m\x1b[2J", 0), 0u) << bytes.substr(0, 40);
+  EXPECT_NE(bytes.find("\x1b[1;1H\x1b[0;37;40m Local Mode"), std::string::npos);
+  EXPECT_NE(bytes.find("JOE CALLER"), std::string::npos);
+}
+
+// A terminal whose type the door does not know, or none, gets the plain
+// lines a pipe gets, with the line ends a raw terminal needs.
+TEST_F(LinuxConsoleOnTerminalTest, PlainLinesForTerminalsOfUnknownType) {
+  for (const char* type : {static_cast<const char*>(nullptr), "dumb", "hp2621"}) {
+    {
+      LinuxConsole console(pty_.slave(), type);
+      console.localPrintLine("Welcome");
+      console.localCursorRow(25);
+      console.localPrint("JOE CALLER");
+      console.localPadTo(28);
+      console.localPrintLine("Vorbeck");
+      console.present();
+      console.localPrint("Bye");
+    }
+    expectSettingsAsFound();
+  }
+  const std::string once = "Welcome\r\nJOE CALLER                 Vorbeck\r\nBye\r\n";
+  EXPECT_EQ(drawn(), once + once + once);
+}
+
+// A resize wakes the door's wait and the whole screen is drawn again for
+// the new window at once.
+TEST_F(LinuxConsoleOnTerminalTest, ResizeRedrawsAtOnce) {
+  LinuxConsole console(pty_.slave(), "xterm");
+  console.localCursorRow(25);
+  console.localPrint("JOE CALLER");
+  console.present();
+  ASSERT_GE(console.pollDescriptor(), 0);
+  pollfd entry{console.pollDescriptor(), POLLIN, 0};
+  EXPECT_EQ(::poll(&entry, 1, 0), 0);
+
+  pty_.setWindowSize(20, 80);
+  ::raise(SIGWINCH);  // the kernel sends it only to the terminal's foreground group
+  ASSERT_EQ(::poll(&entry, 1, 5000), 1);
+  console.afterWait(true);
+  EXPECT_EQ(::poll(&entry, 1, 0), 0);  // taken, so the next wait blocks again
+
+  const std::string bytes = drawn();
+  const std::size_t redraw = bytes.rfind("\x1b[0m\x1b[2J");
+  ASSERT_NE(redraw, std::string::npos);
+  EXPECT_GT(redraw, 0u);
+  EXPECT_NE(bytes.find("\x1b[20;1HJOE CALLER", redraw), std::string::npos) << bytes.substr(redraw);
+}
+
 TEST_F(LinuxConsoleOnTerminalTest, MutedConsoleWritesNothingButGivesTheSettingsBack) {
   {
-    LinuxConsole console(pty_.slave());
+    LinuxConsole console(pty_.slave(), "xterm");
     console.mute();
     console.localPrintLine("the caller's screen");
     console.present();
@@ -245,7 +321,7 @@ TEST_F(LinuxConsoleOnTerminalTest, TerminalThatWentAwayIsNoLongerWritten) {
   stopCollecting();
   long afterHangUp = -1;
   {
-    LinuxConsole console(pty_.slave());
+    LinuxConsole console(pty_.slave(), "xterm");
     pty_.closeMaster();
     console.localPrintLine("meets the hang-up");
     console.present();

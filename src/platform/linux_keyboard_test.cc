@@ -127,7 +127,7 @@ TEST_F(LinuxKeyboardTest, InputSettingsWhileOpenGivenBackAfter) {
 // what it found.
 TEST_F(LinuxKeyboardTest, SharesTheTerminalWithTheConsole) {
   {
-    LinuxConsole console(pty_.slave());
+    LinuxConsole console(pty_.slave(), "xterm");
     const termios raw = settingsNow();
     {
       LinuxKeyboard keyboard(pty_.slave());

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "platform/linux_clock.h"
 #include "platform/linux_command_runner.h"
 #include "platform/linux_console.h"
@@ -15,12 +17,12 @@ namespace door {
 struct LinuxPlatform::Devices {
   Devices(int argc, char** argv)
       : program(argc, argv),
-        console(STDOUT_FILENO),
+        console(STDOUT_FILENO, std::getenv("TERM")),
         keyboard(STDIN_FILENO),
         serial({{STDIN_FILENO, STDOUT_FILENO}, [this] { onCallerOnOwnTerminal(); }}, &program,
                program.wakeDescriptor()),
         commands(serial, console),
-        clock({&keyboard, &serial}, program.wakeDescriptor()) {}
+        clock({&keyboard, &serial, &console}, program.wakeDescriptor()) {}
 
   // A caller on the door's own terminal must see neither the operator's
   // copy nor the status line, and must not be read as the operator's keys.

@@ -11,9 +11,10 @@ void PlainTextLines::print(std::string_view text) {
 }
 
 void PlainTextLines::endLine() {
-  finished_ += utf8FromCp437(line_);
+  finished_ += utf8FromCp437(std::string_view(line_).substr(handedOut_));
   finished_ += '\n';
   line_.clear();
+  handedOut_ = 0;
 }
 
 void PlainTextLines::padTo(int column) {
@@ -24,6 +25,12 @@ void PlainTextLines::padTo(int column) {
 
 std::string PlainTextLines::takeFinished() {
   return std::exchange(finished_, {});
+}
+
+std::string PlainTextLines::takeTyped() {
+  finished_ += utf8FromCp437(std::string_view(line_).substr(handedOut_));
+  handedOut_ = line_.size();
+  return takeFinished();
 }
 
 std::string PlainTextLines::takeAll() {
@@ -39,7 +46,12 @@ void PlainTextLines::put(unsigned char character) {
     case 13:
       return;
     case 29:
-      if (!line_.empty()) line_.pop_back();
+      if (line_.empty()) return;
+      if (line_.size() == handedOut_) {
+        finished_ += "\b \b";
+        --handedOut_;
+      }
+      line_.pop_back();
       return;
     default:
       break;

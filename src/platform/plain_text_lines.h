@@ -20,13 +20,19 @@ class PlainTextLines {
   void padTo(int column);
   // The lines finished so far, each with its "\n"; they are handed out once.
   std::string takeFinished();
+  // For a terminal someone watches: what is new since the last take, the
+  // unfinished line's text included (a prompt shows before it is
+  // answered). A character taken back after it was handed out comes as
+  // BS, blank, BS.
+  std::string takeTyped();
   // Everything, the unfinished line ended too.
   std::string takeAll();
 
  private:
   void put(unsigned char character);
 
-  std::string line_;  // code page 437
+  std::string line_;           // code page 437
+  std::size_t handedOut_ = 0;  // characters of line_ already taken
   std::string finished_;
 };
 

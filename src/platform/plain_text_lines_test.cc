@@ -79,5 +79,26 @@ TEST(PlainTextLinesTest, ALineThatNeverEndsIsCut) {
   EXPECT_EQ(plain.takeAll(), "xxxxx\n");
 }
 
+// A terminal gets the open line as it grows; what it was given and is then
+// taken back is rubbed out there, what it was not given is simply dropped.
+TEST(PlainTextLinesTest, TypedTextShowsBeforeTheLineEnds) {
+  PlainTextLines plain;
+  plain.print("Your choice? ");
+  EXPECT_EQ(plain.takeTyped(), "Your choice? ");
+  plain.print("3");
+  EXPECT_EQ(plain.takeTyped(), "3");
+  plain.print(
+      "\x1d \x1d"
+      "4");
+  EXPECT_EQ(plain.takeTyped(), "\b \b4");
+  plain.print("\x82x\x1d");
+  plain.endLine();
+  EXPECT_EQ(plain.takeTyped(), "é\n");
+  plain.print("\x1d");
+  EXPECT_EQ(plain.takeTyped(), "");
+  plain.print("Bye");
+  EXPECT_EQ(plain.takeAll(), "Bye\n");
+}
+
 }  // namespace
 }  // namespace door

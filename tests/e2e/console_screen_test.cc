@@ -61,7 +61,12 @@ class ConsoleScreenTest : public ::testing::Test {
     directory_ = name;
     socket_ = "kvrn-console-" + std::to_string(::getpid());
     ASSERT_EQ(std::system(("cp -R '" KVRN_EXAMPLES_DIR "/.' " + directory_).c_str()), 0);
+  }
+
+  // Runs the door in the pane after the shell commands in prepare.
+  void start(const std::string& prepare = "") {
     std::ofstream(directory_ + "/run.sh") << "cd " << directory_ << "\n"
+                                          << prepare << "\n"
                                           << "stty -g > before.txt\n"
                                           << "'" KVRN_BUILD_DIR "/KVRN2'\n"
                                           << "stty -g > after.txt\n"
@@ -111,6 +116,7 @@ bool doorEnded(const std::vector<std::string>& rows) {
 }
 
 TEST_F(ConsoleScreenTest, StatusLineAndArtAsTheOperatorSeesThem) {
+  start();
   ASSERT_TRUE(waitFor(statusLineShown)) << ::testing::PrintToString(screen());
   const std::vector<std::string> rows = screen();
   ASSERT_EQ(rows.size(), 25u);
@@ -141,12 +147,24 @@ TEST_F(ConsoleScreenTest, StatusLineAndArtAsTheOperatorSeesThem) {
 }
 
 TEST_F(ConsoleScreenTest, F8LeavesAndTheTerminalComesBackAsFound) {
+  start();
   ASSERT_TRUE(waitFor(statusLineShown)) << ::testing::PrintToString(screen());
   tmux("send-keys -t 0 F8");
   ASSERT_TRUE(waitFor(doorEnded)) << ::testing::PrintToString(screen());
   const std::string before = fileText(directory_ + "/before.txt");
   EXPECT_FALSE(before.empty());
   EXPECT_EQ(fileText(directory_ + "/after.txt"), before);
+}
+
+// A door that cannot start leaves its report on the operator's screen, a
+// full 25 rows tall, for the operator to read once the shell is back.
+TEST_F(ConsoleScreenTest, StartUpReportStaysReadableAfterTheEnd) {
+  start("rm KVRN.CFG");
+  ASSERT_TRUE(waitFor(doorEnded)) << ::testing::PrintToString(screen());
+  std::string shown;
+  for (const std::string& row : screen()) shown += trimmedRight(row) + "\n";
+  EXPECT_NE(shown.find("Error 53: File not found (KVRN.CFG)\nDOOR-ENDED\n"), std::string::npos)
+      << shown;
 }
 
 }  // namespace

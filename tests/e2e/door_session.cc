@@ -213,6 +213,11 @@ void DoorSession::pressKeys(std::string_view bytes) {
   console_->send(bytes);
 }
 
+void DoorSession::resizeOperatorTerminal(int rows, int columns) {
+  if (!console_) throw std::runtime_error("the caller is on the door's own terminal");
+  console_->setWindowSize(rows, columns);
+}
+
 std::string DoorSession::consoleBytes() const {
   std::lock_guard lock(mutex_);
   return consoleOut_;

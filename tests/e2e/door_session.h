@@ -73,6 +73,8 @@ class DoorSession {
   // The operator's side.
   void pressKeys(std::string_view bytes);
   void pressF8() { pressKeys("\x1b[19~"); }
+  // The operator's window changes size (the door is sent SIGWINCH).
+  void resizeOperatorTerminal(int rows, int columns);
   std::string consoleBytes() const;
   // Waits until the operator's terminal output so far passes the test.
   bool waitForConsole(const std::function<bool(const std::string&)>& seen,
