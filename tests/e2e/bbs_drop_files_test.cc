@@ -16,7 +16,7 @@
 namespace door::e2e {
 namespace {
 
-std::string crLfLines(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
+std::string joined(const std::vector<std::string>& lines, const std::string& end) {
   std::string text;
   for (const std::string& line : lines) text += line + end;
   return text;
@@ -26,74 +26,125 @@ void put(std::string& bytes, std::size_t offset, const std::string& text) {
   bytes.replace(offset, text.size(), text);
 }
 
-std::string word16(std::uint16_t value) {
-  return {static_cast<char>(value & 0xff), static_cast<char>(value >> 8)};
+std::string word16(std::int16_t value) {
+  const auto bits = static_cast<std::uint16_t>(value);
+  return {static_cast<char>(bits & 0xff), static_cast<char>(bits >> 8)};
 }
 
-// The 128-byte caller record with the binary fields a BBS fills in around
-// the four the door reads, then the 16-byte extension of the 144-byte form.
-std::string pcboardRecord(const std::string& rate, const std::string& name, char pad) {
-  std::string bytes(128, ' ');
-  put(bytes, 0, "-1 0 0 0 -1Y");  // display, printer, bell, alarm, sysop, error corrected, ANSI
-  put(bytes, 12, "A");
-  put(bytes, 13, "38400");
-  put(bytes, 18, rate);
-  put(bytes, 23, word16(7));
-  put(bytes, 25, "SPARROW        ");
-  put(bytes, 40, std::string(12, ' '));
-  put(bytes, 52, word16(1082) + word16(0) + "18:02" + word16(60) + word16(0));
-  put(bytes, 65, std::string(15, '\0'));
-  put(bytes, 84, name + std::string(25 - name.size(), pad));
-  put(bytes, 109, word16(60) + std::string(1, '\1') + "00:00" + " 0 0");
-  put(bytes, 121, std::string(4, '\0') + "1  ");
+// Each drop file below holds the bytes its package writes for a caller on a
+// telnet node running a native door on the standard input and output:
+// field by field in the package's order, its padding, its line ends (LF
+// only where a package writes text files the Linux way), its quirks.
+
+// Synchronet's PCBOARD.SYS: the 128-byte record and its 16-byte extension,
+// zero bytes wherever no field is set, texts padded with blanks, the
+// connection type ("Telnet" cut to five) in the rate field, the alias.
+std::string synchronetRecord() {
+  std::string bytes(144, '\0');
+  // Display, printer, bell, alarm, sysop next, error corrected, graphics,
+  // chat status.
+  put(bytes, 0, "-1 0 0 0 -1YA");
+  put(bytes, 13, "38400");    // the rate to open the port at
+  put(bytes, 18, "Telne");    // the caller's connection
+  put(bytes, 23, word16(7));  // user record
+  put(bytes, 25, "Sparrow        ");
+  put(bytes, 40, "SECRET      ");
+  put(bytes, 52, word16(1082) + word16(-2) + "18:02" + word16(60));
+  put(bytes, 84, "Sparrow                  ");
+  put(bytes, 109, word16(58) + "\x01" + "00:00" + " 0 0");
+  put(bytes, 125, "1 ");
+  put(bytes, 128, "\x01");  // ANSI
+  put(bytes, 133, "YN");    // the yes and no keys
   return bytes;
 }
 
-std::string synchronetRecord() {
-  return pcboardRecord("Telne", "Sparrow", ' ') + "Y" + word16(0) + word16(0) + "N N" + word16(1) +
-         std::string(6, '\0');
-}
-
-// WWIV cuts 38400 to four digits and a zero byte and pads the name with
-// zero bytes.
+// WWIV's pcboard.sys: zero bytes first; the rate cut to four digits and a
+// zero byte (38400 gives "3840"), the first name's terminating zero in the
+// password's first byte, the language name running into the name field
+// before the name overwrites it, the name ended by a zero byte and padded
+// with zero bytes, the time limit in seconds.
 std::string wwivRecord() {
-  return pcboardRecord(std::string("3840\0", 5), "SPARROW", '\0');
+  std::string bytes(144, '\0');
+  put(bytes, 0, "-1 0 0 0");
+  put(bytes, 9, "-1Y ");
+  put(bytes, 13, "38400");
+  put(bytes, 18, std::string("3840\0", 5));
+  put(bytes, 23, word16(1));
+  put(bytes, 25, "SPARROW        ");
+  put(bytes, 40, std::string("XXX\0", 4));
+  put(bytes, 52, word16(12) + word16(0) + "00:12" + word16(1800) + word16(1024));
+  put(bytes, 80, "englSPARROW");
+  put(bytes, 109, word16(1800));
+  put(bytes, 112, "01:00 0 0");
+  put(bytes, 125, "0\x1b ");
+  put(bytes, 128, "112/22/26");
+  put(bytes, 139, "00");
+  return bytes;
 }
 
-std::string door32(const std::string& commType) {
-  return crLfLines(
-      {commType, "0", "38400", "Harbour BBS", "12", "Anne Read", "Sparrow", "20", "2", "1", "1"});
+// Synchronet's DOOR32.SYS for a door on the standard input and output:
+// comm type 0 with no handle, LF line ends, minutes left.
+std::string synchronetDoor32() {
+  return joined({"0", "-1", "38400", "Synchronet BBS for Linux Version 3.20a", "12", "Anne Read",
+                 "Sparrow", "20", "2", "1", "1"},
+                "\n");
 }
 
-std::vector<std::string> doorSysLines() {
-  return {"COM1:",    "38400",     "8",      "1",        "38400",    "Y", "Y",   "Y",
-          "Y",        "Anne Read", "Nassau", "555-0100", "555-0101", "",  "30",  "12",
-          "12/20/26", "120",       "2",      "GR",       "24",       "N", "1,2", "1",
-          "12/31/29", "7",         "Z",      "0",        "0",        "0", "9999"};
+// ENiGMA½'s door32.sys: always comm type 2 with no handle, CR LF line
+// ends, 546 minutes whatever the caller has left.
+std::string enigmaDoor32() {
+  return joined(
+      {"2", "-1", "115200", "Harbour BBS", "12", "Anne Read", "Sparrow", "20", "546", "1", "1"},
+      "\r\n");
 }
 
-std::string shortDoorSys() {
-  return crLfLines(doorSysLines());
+// Synchronet's 31-line DOOR.SYS: the 31 lines, then 21 empty ones, LF line
+// ends; the alias as the name, COM0: on a node without a COM port, the
+// protocol letter written as its code.
+std::string synchronetDoorSys31() {
+  std::vector<std::string> lines = {
+      "COM0:",    "38400",   "8",      "1",        "38400",    "Y",      "Y",   "Y",
+      "Y",        "Sparrow", "Nassau", "555-0100", "555-0100", "SECRET", "20",  "12",
+      "12/20/26", "120",     "2",      "GR",       "24",       "N",      "AB",  "0",
+      "01/01/70", "12",      "90",     "0",        "0",        "0",      "1024"};
+  lines.resize(52);
+  return joined(lines, "\n");
 }
 
-std::string fullDoorSys() {
-  std::vector<std::string> lines = doorSysLines();
-  for (const char* more :
-       {"01/01/80", "/bbs/", "/bbs/", "The Sysop", "Sparrow", "00:00", "Y", "N", "N", "7", "0",
-        "12/20/26", "18:02", "18:04", "0",         "0",       "0",     "0", "0", "0", "0"}) {
-    lines.push_back(more);
-  }
-  return crLfLines(lines, "\n");
+// ENiGMA½'s DOOR.SYS: 52 lines, CR LF line ends, 256 minutes whatever the
+// caller has left.
+std::string enigmaDoorSys52() {
+  // clang-format off
+  const std::vector<std::string> lines = {
+      "COM1:", "57600", "8", "1", "57600", "Y", "Y", "Y", "Y", "Anne Read",
+      "Nassau", "123-456-7890", "123-456-7890", "NOPE", "20", "12", "12/23/26", "15360", "256",
+      "GR", "25", "N", "1,2,3,4,5,6,7", "1", "01/01/99", "12", "Z", "0", "0", "0", "999999",
+      "04/01/80", "X:\\MAIN\\", "X:\\GEN\\", "Sysop", "Sparrow", "00:05", "Y", "Y", "Y", "7",
+      "256", "07/07/90", "06:02", "06:02", "9999", "0", "0", "0", "None", "0", "0"};
+  // clang-format on
+  return joined(lines, "\r\n");
 }
 
-std::string dorinfo() {
-  return crLfLines({"HARBOUR BBS", "THE", "SYSOP", "COM1", "38400 BAUD,N,8,1", "0", "ANNE", "READ",
-                    "NASSAU", "1", "30", "2", "-1"});
+// Synchronet's DORINFO1.DEF: twelve lines in capitals, LF line ends, COM0
+// on a node without a COM port; the real name, set for the door.
+std::string synchronetDorinfo() {
+  return joined({"HARBOUR BBS", "THE", "SYSOP", "COM0", "38400 BAUD,N,8,1", "0", "ANNE", "READ",
+                 "NASSAU", "1", "20", "2"},
+                "\n");
+}
+
+// ENiGMA½'s DORINFO1.DEF: thirteen lines, CR LF line ends, the rate alone
+// on line 5, the user name's first word as both first and last name, 546
+// minutes.
+std::string enigmaDorinfo() {
+  return joined({"Harbour BBS", "Sysop", "Sysop", "COM1", "57600", "0", "Sparrow", "Sparrow",
+                 "Nassau", "1", "20", "546", "-1"},
+                "\r\n");
 }
 
 struct BbsDropFile {
   const char* name;
-  const char* fileName;  // as passed with --drop-file
+  const char* fileName;  // in its per-node directory, as passed with --drop-file
   std::string bytes;
   bool ansi;
   const char* callerName;  // as the status line shows it
@@ -105,13 +156,15 @@ void PrintTo(const BbsDropFile& c, std::ostream* out) {
 }
 
 const BbsDropFile kDropFiles[] = {
-    {"SynchronetRecord", "PCBOARD.SYS", synchronetRecord(), true, "Sparrow", false},
-    {"WwivRecord", "pcboard.sys", wwivRecord(), true, "SPARROW", false},
-    {"Door32Local", "door32.sys", door32("0"), true, "Anne Read", true},
-    {"Door32Telnet", "DOOR32.SYS", door32("2"), true, "Anne Read", true},
-    {"DoorSysShort", "DOOR.SYS", shortDoorSys(), true, "Anne Read", true},
-    {"DoorSys52Lines", "door.sys", fullDoorSys(), true, "Anne Read", true},
-    {"Dorinfo", "DORINFO1.DEF", dorinfo(), true, "ANNE READ", true},
+    {"SynchronetRecord", "sbbs/node1/PCBOARD.SYS", synchronetRecord(), true, "Sparrow", false},
+    {"WwivRecord", "wwiv/e/1/temp/pcboard.sys", wwivRecord(), true, "SPARROW", false},
+    {"Door32Local", "sbbs/node1/DOOR32.SYS", synchronetDoor32(), true, "Anne Read", true},
+    {"Door32Telnet", "enigma/drop/node1/door32.sys", enigmaDoor32(), true, "Anne Read", false},
+    {"DoorSysShort", "sbbs/node1/DOOR.SYS", synchronetDoorSys31(), true, "Sparrow", true},
+    {"DoorSys52Lines", "enigma/drop/node1/DOOR.SYS", enigmaDoorSys52(), true, "Anne Read", false},
+    {"Dorinfo", "sbbs/node1/DORINFO1.DEF", synchronetDorinfo(), true, "ANNE READ", true},
+    {"DorinfoThirteenLines", "enigma/drop/node1/DORINFO1.DEF", enigmaDorinfo(), true,
+     "Sparrow Sparrow", false},
 };
 
 class BbsDropFileTest : public ::testing::TestWithParam<BbsDropFile> {

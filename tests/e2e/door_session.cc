@@ -81,6 +81,7 @@ ExecImage execImage(const SessionSetup& setup, const std::string& linePath) {
 }
 
 void writeFile(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path.string());
