@@ -13,7 +13,8 @@ add_library(door_fakes STATIC
   ${support_dir}/fakes/door_fixture.cc
   ${support_dir}/fakes/fake_platform.cc
   ${support_dir}/fakes/menu_door.cc
-  ${support_dir}/fakes/pseudo_terminal.cc)
+  ${support_dir}/fakes/pseudo_terminal.cc
+  ${support_dir}/fakes/scratch_directory.cc)
 target_include_directories(door_fakes PUBLIC ${support_dir})
 target_link_libraries(door_fakes PUBLIC door)
 

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "fakes/raised_error.h"
+#include "fakes/scratch_directory.h"
 #include "platform/errors.h"
 
 namespace door {
@@ -24,15 +25,11 @@ namespace fs = std::filesystem;
 class LinuxFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/linux_files_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    directory_ = pattern;
     previous_ = fs::current_path();
-    fs::current_path(directory_);
+    fs::current_path(directory_.path());
   }
   void TearDown() override {
     fs::current_path(previous_);
-    fs::remove_all(directory_);
   }
 
   static void writeFile(const std::string& name, const std::string& bytes) {
@@ -52,7 +49,7 @@ class LinuxFilesTest : public ::testing::Test {
   }
 
   LinuxFiles files_;
-  fs::path directory_;
+  fakes::ScratchDirectory directory_{"linux_files_test"};
   fs::path previous_;
 };
 
@@ -70,7 +67,7 @@ TEST_F(LinuxFilesTest, LooksUpIgnoringCaseInTheNamedDirectory) {
   fs::create_directory("sub");
   writeFile("sub/HELP.INF", "help");
   EXPECT_EQ(readAll("sub/help.inf"), "help");
-  EXPECT_EQ(readAll((directory_ / "sub/Help.Inf").string()), "help");
+  EXPECT_EQ(readAll((directory_.path() / "sub/Help.Inf").string()), "help");
 }
 
 TEST_F(LinuxFilesTest, WritingReplacesAppendingAddsAndBothWriteAMatchingFile) {
@@ -122,7 +119,7 @@ TEST_F(LinuxFilesTest, AReadOnlyRecordFileOfAnotherUserIsRead) {
   writeFile("CALLER.DAT", std::string(128, 'r'));
   fs::permissions("CALLER.DAT",
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  fs::permissions(directory_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+  fs::permissions(directory_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);

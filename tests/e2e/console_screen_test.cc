@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "fakes/scratch_directory.h"
 #include "platform/cp437.h"
 #include "startup/profiles.h"
 
@@ -56,9 +57,7 @@ class ConsoleScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-    char name[] = "/tmp/kvrn-console-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    directory_ = name;
+    directory_ = scratch_.string();
     socket_ = "kvrn-console-" + std::to_string(::getpid());
     ASSERT_EQ(std::system(("cp -R '" KVRN_EXAMPLES_DIR "/.' " + directory_).c_str()), 0);
   }
@@ -78,7 +77,6 @@ class ConsoleScreenTest : public ::testing::Test {
   void TearDown() override {
     if (socket_.empty()) return;
     tmux("kill-server");
-    std::system(("rm -rf " + directory_).c_str());
   }
 
   int tmux(const std::string& arguments) {
@@ -100,6 +98,7 @@ class ConsoleScreenTest : public ::testing::Test {
     return false;
   }
 
+  fakes::ScratchDirectory scratch_{"kvrn-console"};
   std::string directory_;
   std::string socket_;
 };

@@ -94,7 +94,7 @@ std::string lowerCase(std::string text) {
 
 // The door matches names ignoring case, an exact match first: a copied
 // example file spelled differently would win over the one a test writes.
-void removeCaseVariants(const std::string& directory, const std::string& name) {
+void removeCaseVariants(const fs::path& directory, const std::string& name) {
   for (const auto& entry : fs::directory_iterator(directory)) {
     const std::string existing = entry.path().filename().string();
     if (lowerCase(existing) == lowerCase(name)) fs::remove_all(entry.path());
@@ -144,20 +144,15 @@ DoorSession::~DoorSession() {
   for (int fd : {pidFd_, wakeRead_, wakeWrite_}) {
     if (fd >= 0) ::close(fd);
   }
-  std::error_code ignored;
-  if (!directory_.empty()) fs::remove_all(directory_, ignored);
 }
 
 void DoorSession::makeDirectory() {
-  std::string pattern = (fs::temp_directory_path() / "kvrn-visit-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary directory");
-  directory_ = pattern;
   if (!setup_.templateDirectory.empty() && fs::is_directory(setup_.templateDirectory)) {
-    fs::copy(setup_.templateDirectory, directory_, fs::copy_options::recursive);
+    fs::copy(setup_.templateDirectory, directory_.path(), fs::copy_options::recursive);
   }
   for (const auto& [name, bytes] : setup_.files) {
-    removeCaseVariants(directory_, name);
-    writeFile(fs::path(directory_) / name, bytes);
+    removeCaseVariants(directory_.path(), name);
+    writeFile(directory_.path() / name, bytes);
   }
 }
 
@@ -168,14 +163,14 @@ void DoorSession::spawn() {
   startedAt_ = Clock::now();
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
-  if (pid_ == 0) runChild(image, terminal, directory_);
+  if (pid_ == 0) runChild(image, terminal, directory_.string());
   pidFd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
   if (pidFd_ < 0) throw std::runtime_error("pidfd_open failed");
   ::fcntl(pidFd_, F_SETFD, FD_CLOEXEC);
 }
 
 std::optional<std::string> DoorSession::readFile(const std::string& name) const {
-  std::ifstream in(fs::path(directory_) / name, std::ios::binary);
+  std::ifstream in(directory_.path() / name, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream bytes;
   bytes << in.rdbuf();

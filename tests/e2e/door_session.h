@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fakes/pseudo_terminal.h"
+#include "fakes/scratch_directory.h"
 
 namespace door::e2e {
 
@@ -103,7 +104,7 @@ class DoorSession {
   bool waitFor(Millis patience, const std::function<bool()>& done);
 
   SessionSetup setup_;
-  std::string directory_;
+  fakes::ScratchDirectory directory_{"kvrn-visit"};
   std::unique_ptr<fakes::PseudoTerminal> line_;
   std::unique_ptr<fakes::PseudoTerminal> console_;
   termios terminalBefore_{};

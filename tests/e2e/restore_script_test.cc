@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +10,7 @@
 
 #include "e2e/caller_bytes.h"
 #include "e2e/visit.h"
+#include "fakes/scratch_directory.h"
 
 namespace door::e2e {
 namespace {
@@ -47,27 +47,23 @@ std::string restoreScript(const fs::path& archive, const fs::path& downloads) {
 class ArchiveTree {
  public:
   ArchiveTree() {
-    std::string pattern = (fs::temp_directory_path() / "kvrn-archive-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary directory");
-    root_ = pattern;
     writeText(archive() / "VOL7" / "GAME.ZIP", "game from volume 7");
     writeText(archive() / "TOP.ZIP", "top of the archive");
     writeText(archive() / ".HIDDEN", "hidden");
-    writeText(root_ / "SECRET.TXT", "not for callers");
-    writeText(root_ / "outside" / "GAME.ZIP", "outside the archive");
+    writeText(root() / "SECRET.TXT", "not for callers");
+    writeText(root() / "outside" / "GAME.ZIP", "outside the archive");
     fs::create_symlink("../SECRET.TXT", archive() / "LINK.ZIP");
     fs::create_directory_symlink("../outside", archive() / "OUTVOL");
     fs::create_directory(downloads());
   }
-  ~ArchiveTree() { fs::remove_all(root_); }
-  ArchiveTree(const ArchiveTree&) = delete;
-  ArchiveTree& operator=(const ArchiveTree&) = delete;
 
-  fs::path archive() const { return root_ / "archive"; }
-  fs::path downloads() const { return root_ / "downloads"; }
+  fs::path archive() const { return root() / "archive"; }
+  fs::path downloads() const { return root() / "downloads"; }
 
  private:
-  fs::path root_;
+  const fs::path& root() const { return root_.path(); }
+
+  fakes::ScratchDirectory root_{"kvrn-archive"};
 };
 
 struct ScriptCase {

@@ -8,10 +8,11 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
+
+#include "fakes/scratch_directory.h"
 
 namespace door {
 namespace {
@@ -81,9 +82,8 @@ TEST(StartupFailureTest, EachBrokenDirectoryEndsWithOneReportLine) {
        "--drop-file"},
   };
   for (const BrokenDirectory& c : cases) {
-    char name[] = "/tmp/kvrn-startup-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    const std::string directory = name;
+    const fakes::ScratchDirectory scratch("kvrn-startup");
+    const std::string directory = scratch.string();
     for (const auto& [file, bytes] : c.files) {
       std::ofstream(directory + "/" + file, std::ios::binary) << bytes;
     }
@@ -94,7 +94,6 @@ TEST(StartupFailureTest, EachBrokenDirectoryEndsWithOneReportLine) {
       EXPECT_EQ(run.status, 0) << c.name << ", " << program;
       EXPECT_EQ(run.output, c.report + "\n") << c.name << ", " << program;
     }
-    std::system(("rm -rf '" + directory + "'").c_str());
   }
 }
 
