@@ -1,8 +1,8 @@
 # The test-support libraries, declared once for the tests, the fuzz targets
 # and the benchmark, whichever of them is built (none needs GoogleTest):
 #   door_fakes    in-memory devices for the door's logic, the run-time error
-#                 helper, and a pseudo-terminal for the tests of the real
-#                 devices;
+#                 helper, and a pseudo-terminal and a scratch directory for
+#                 the tests of the real devices and programs;
 #   door_harness  the real programs run on pseudo-terminals in a door
 #                 directory of their own, with the bytes a caller receives.
 include_guard(GLOBAL)
