@@ -1,6 +1,7 @@
 #include "platform/linux_clock.h"
 
 #include <poll.h>
+#include <sys/epoll.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -11,7 +12,11 @@
 namespace door {
 
 LinuxClock::LinuxClock(std::vector<Pollable*> watched, int wakeFd)
-    : watched_(std::move(watched)), wakeFd_(wakeFd) {}
+    : watched_(std::move(watched)), wakeFd_(wakeFd), watching_(watched_.size() + 1, -1) {}
+
+LinuxClock::~LinuxClock() {
+  if (epoll_ >= 0) ::close(epoll_);
+}
 
 // Asked for at every line the door sends: the text is made once a second.
 std::string LinuxClock::clockText() {
@@ -32,25 +37,57 @@ std::int64_t LinuxClock::steadyMillis() {
 
 void LinuxClock::waitForInput(int maxWaitMillis) {
   for (Pollable* device : watched_) device->beforeWait();
-  // One entry a device, -1 (ignored by poll) for one without a descriptor.
-  std::vector<pollfd> entries;
   int timeout = maxWaitMillis;
   for (const Pollable* device : watched_) {
     if (device->hasBufferedInput()) {
       for (Pollable* each : watched_) each->afterWait(true);
       return;
     }
-    entries.push_back({device->pollDescriptor(), POLLIN, 0});
     const int limit = device->pollTimeoutMillis();
     if (limit >= 0 && (timeout < 0 || limit < timeout)) timeout = limit;
   }
-  entries.push_back({wakeFd_, POLLIN, 0});
-  // A signal ends the wait early (EINTR): the door then looks at its flag.
-  const bool told = ::poll(entries.data(), entries.size(), timeout) >= 0;
-  for (std::size_t i = 0; i < watched_.size(); ++i) {
-    watched_[i]->afterWait(!told || entries[i].revents != 0);
+  bool inSet = epoll_ >= 0 || (epoll_ = ::epoll_create1(EPOLL_CLOEXEC)) >= 0;
+  for (std::size_t slot = 0; inSet && slot < watched_.size(); ++slot) {
+    inSet = watch(slot, watched_[slot]->pollDescriptor());
   }
-  if (!told || entries.back().revents != 0) drainWakeDescriptor();
+  inSet = inSet && watch(watched_.size(), wakeFd_);
+
+  std::vector<bool> shown(watching_.size(), false);
+  bool told = false;
+  if (inSet) {
+    epoll_event events[8];
+    const int count = ::epoll_wait(epoll_, events, 8, timeout);
+    told = count >= 0;
+    for (int i = 0; i < count; ++i) shown[events[i].data.u32] = true;
+  } else {
+    // Without a set (no descriptor left for one) the wait is a plain poll.
+    std::vector<pollfd> entries;
+    for (const Pollable* device : watched_)
+      entries.push_back({device->pollDescriptor(), POLLIN, 0});
+    entries.push_back({wakeFd_, POLLIN, 0});
+    told = ::poll(entries.data(), entries.size(), timeout) >= 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) shown[i] = entries[i].revents != 0;
+  }
+  // A signal ends the wait early (EINTR): the door then looks at its flag.
+  for (std::size_t i = 0; i < watched_.size(); ++i) watched_[i]->afterWait(!told || shown[i]);
+  if (!told || shown.back()) drainWakeDescriptor();
+}
+
+// Puts fd in the set for the slot, in place of what it had. A device hands
+// over the same descriptor from wait to wait; the set changes only when it
+// hands over another one or none.
+bool LinuxClock::watch(std::size_t slot, int fd) {
+  int& watching = watching_[slot];
+  if (fd == watching) return true;
+  if (watching >= 0) ::epoll_ctl(epoll_, EPOLL_CTL_DEL, watching, nullptr);
+  watching = -1;
+  if (fd < 0) return true;
+  epoll_event event{};
+  event.events = EPOLLIN;
+  event.data.u32 = static_cast<std::uint32_t>(slot);
+  if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) != 0) return false;
+  watching = fd;
+  return true;
 }
 
 // The termination flag stays with the program; the pipe only wakes the

@@ -15,6 +15,9 @@ class LinuxClock : public Clock {
   // Waits watch the devices and wakeFd (readable when a termination signal
   // came).
   LinuxClock(std::vector<Pollable*> watched, int wakeFd);
+  ~LinuxClock() override;
+  LinuxClock(const LinuxClock&) = delete;
+  LinuxClock& operator=(const LinuxClock&) = delete;
 
   std::string clockText() override;
   std::int64_t steadyMillis() override;
@@ -22,9 +25,16 @@ class LinuxClock : public Clock {
 
  private:
   void drainWakeDescriptor();
+  bool watch(std::size_t slot, int fd);
 
   std::vector<Pollable*> watched_;
   int wakeFd_;
+  // The descriptors waited on are kept in one epoll set from wait to wait,
+  // so a wait costs the kernel one descriptor however many devices there
+  // are. watching_ holds what the set has for each device, then the wake
+  // descriptor; -1 for none.
+  int epoll_ = -1;
+  std::vector<int> watching_;
   time_t textSecond_ = -1;  // the second text_ shows
   std::string text_;
 };

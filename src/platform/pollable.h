@@ -6,7 +6,9 @@ namespace door {
 class Pollable {
  public:
   virtual ~Pollable() = default;
-  // The descriptor to poll for input, or -1 when there is none now.
+  // The descriptor to poll for input, or -1 when there is none now. The
+  // wait keeps it watched from one wait to the next: a device that closes
+  // it and opens another reports -1 at a wait in between.
   virtual int pollDescriptor() const = 0;
   // True when input is already buffered, so waiting must not block.
   virtual bool hasBufferedInput() const = 0;
