@@ -12,15 +12,11 @@ constexpr int kCr = 13;
 constexpr int kLf = 10;
 constexpr int kCtrlZ = 26;
 
-// How many bytes lead up to the first with a rule of its own: CR ends a
-// line, NUL is dropped and CTRL-Z ends the file.
-std::size_t plainBytes(const char* bytes, std::size_t size) {
-  for (const int rule : {kCr, 0, kCtrlZ}) {
-    if (const void* at = std::memchr(bytes, rule, size)) {
-      size = static_cast<std::size_t>(static_cast<const char*>(at) - bytes);
-    }
-  }
-  return size;
+// Where the byte first comes in the buffer from `from` on; `end` when it
+// does not.
+std::size_t find(const char* buffer, std::size_t from, std::size_t end, int byte) {
+  const void* at = std::memchr(buffer + from, byte, end - from);
+  return at ? static_cast<std::size_t>(static_cast<const char*>(at) - buffer) : end;
 }
 
 }  // namespace
@@ -31,7 +27,22 @@ bool TextReader::fill() {
   position_ = 0;
   length_ = file_.readSome(buffer_);
   if (length_ == 0) sawEnd_ = true;
+  nextNul_ = find(buffer_.data(), 0, length_, 0);
+  nextCtrlZ_ = find(buffer_.data(), 0, length_, kCtrlZ);
   return length_ > 0;
+}
+
+// How many bytes from the position on lead up to the first with a rule of
+// its own: CR ends a line, NUL is dropped and CTRL-Z ends the file. NUL
+// and CTRL-Z are rare: where each next comes is found once for the
+// buffer and again only when the reader has passed it, so a line costs one
+// search, for its CR.
+std::size_t TextReader::plainBytes(std::size_t most) {
+  const char* bytes = buffer_.data();
+  if (nextNul_ < position_) nextNul_ = find(bytes, position_, length_, 0);
+  if (nextCtrlZ_ < position_) nextCtrlZ_ = find(bytes, position_, length_, kCtrlZ);
+  const std::size_t end = std::min({position_ + most, nextNul_, nextCtrlZ_});
+  return find(bytes, position_, end, kCr) - position_;
 }
 
 int TextReader::peekByte() {
@@ -70,7 +81,7 @@ void TextReader::readLine(std::string& line) {
   while (line.size() < kMaxTextBytes && fill()) {
     const char* run = buffer_.data() + position_;
     const std::size_t most = std::min(length_ - position_, kMaxTextBytes - line.size());
-    const std::size_t plain = plainBytes(run, most);
+    const std::size_t plain = plainBytes(most);
     line.append(run, plain);
     position_ += plain;
     if (plain == most) continue;

@@ -34,12 +34,17 @@ class TextReader {
 
  private:
   bool fill();
+  std::size_t plainBytes(std::size_t most);
 
   InputFile& file_;
   std::array<char, 16384> buffer_{};
   std::size_t position_ = 0;
   std::size_t length_ = 0;
   bool sawEnd_ = false;
+  // Where the next NUL and the next CTRL-Z are in the buffer, from the
+  // last search on (length_ when there is none).
+  std::size_t nextNul_ = 0;
+  std::size_t nextCtrlZ_ = 0;
 };
 
 }  // namespace door

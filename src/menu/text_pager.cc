@@ -46,10 +46,13 @@ void showTextFile(Door& door) {
   while (!reader.atEnd()) {
     reader.readLine(door.state.lineText);
     door.state.currentColour = 6;
+    // Events are served as the line goes out, and again as the next one
+    // does; a pause serves them before it draws the status line.
     printLine(door);
-    pollEvents(door);
     door.state.pagerLineCount += 1;
-    if (pauseDue(door.state) && callerStops(door)) return;
+    if (!pauseDue(door.state)) continue;
+    pollEvents(door);
+    if (callerStops(door)) return;
   }
 }
 

@@ -129,10 +129,10 @@ void LinuxConsole::localPadTo(int column) {
 
 void LinuxConsole::present() {
   if (!screenStarted_ || !dirty_ || muted_ || gone_ || restored_) return;
-  const ScreenFrame frame = frameOf(model_);
   // Redrawing the status line at every pause mostly changes nothing; the
   // window's size is asked for only when there is something to draw.
-  if (!shown_ || frame != *shown_) {
+  if (!shown_ || !frameShows(*shown_, model_)) {
+    const ScreenFrame frame = frameOf(model_);
     const DrawingArea area = drawingAreaOf(fd_);
     if (area != shownArea_) shown_.reset();
     write(renderFrame(shown_, frame, area));

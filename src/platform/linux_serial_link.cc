@@ -185,9 +185,15 @@ void LinuxSerialLink::serialClose() {
   inputStart_ = inputEnd_ = 0;
 }
 
-// Called several times for every line sent: a plain copy into the buffer.
+// Called several times for every line sent: a plain copy into the buffer,
+// and for the few bytes that fit (nearly every call) nothing more.
 void LinuxSerialLink::serialWrite(std::string_view bytes) {
   if (!fd_.isOpen()) return;
+  if (bytes.size() <= kOutputCapacity - outputLength_) {
+    std::memcpy(output_.data() + outputLength_, bytes.data(), bytes.size());
+    outputLength_ += bytes.size();
+    return;
+  }
   while (!bytes.empty()) {
     if (outputLength_ == kOutputCapacity) flush();
     const std::size_t part = std::min(bytes.size(), kOutputCapacity - outputLength_);

@@ -39,6 +39,8 @@ class ScreenModel : public Console {
 
   // Rows and columns count from 1.
   const Cell& cell(int row, int column) const { return cells_[row - 1][column - 1]; }
+  using Cells = std::array<std::array<Cell, kColumns>, kRows>;
+  const Cells& cells() const { return cells_; }
   // The characters of a row as code page 437 bytes, 80 of them.
   std::string rowText(int row) const;
   int cursorRow() const { return row_ + 1; }
@@ -51,7 +53,7 @@ class ScreenModel : public Console {
   void newLine();
   void scrollTextArea();
 
-  std::array<std::array<Cell, kColumns>, kRows> cells_;
+  Cells cells_;
   int row_ = 0;
   int column_ = 0;
   bool wrapPending_ = false;

@@ -170,15 +170,12 @@ int textScroll(const ScreenFrame& shown, const ScreenFrame& wanted, DrawingArea 
 }  // namespace
 
 ScreenFrame frameOf(const ScreenModel& model) {
-  ScreenFrame frame;
-  for (int row = 1; row <= ScreenModel::kRows; ++row) {
-    for (int column = 1; column <= ScreenModel::kColumns; ++column) {
-      frame.cells[row - 1][column - 1] = model.cell(row, column);
-    }
-  }
-  frame.cursorRow = model.cursorRow();
-  frame.cursorColumn = model.cursorColumn();
-  return frame;
+  return ScreenFrame{model.cells(), model.cursorRow(), model.cursorColumn()};
+}
+
+bool frameShows(const ScreenFrame& frame, const ScreenModel& model) {
+  return frame.cursorRow == model.cursorRow() && frame.cursorColumn == model.cursorColumn() &&
+         std::memcmp(frame.cells.data(), model.cells().data(), sizeof frame.cells) == 0;
 }
 
 std::string renderFrame(const std::optional<ScreenFrame>& shown, const ScreenFrame& wanted,

@@ -13,7 +13,7 @@ namespace door {
 // One picture of the operator's screen: every cell and the cursor (rows and
 // columns count from 1).
 struct ScreenFrame {
-  std::array<std::array<Cell, ScreenModel::kColumns>, ScreenModel::kRows> cells;
+  ScreenModel::Cells cells;
   int cursorRow = 1;
   int cursorColumn = 1;
 
@@ -27,6 +27,8 @@ struct ScreenFrame {
 static_assert(std::has_unique_object_representations_v<Cell>);
 
 ScreenFrame frameOf(const ScreenModel& model);
+// True when the frame is a picture of the model as it is now.
+bool frameShows(const ScreenFrame& frame, const ScreenModel& model);
 
 // The part of the terminal the screen is drawn in: its top-left corner, at
 // most 25 rows of 80 columns. With fewer rows, the last one shows row 25

@@ -21,6 +21,9 @@ constexpr std::array<int, 32> kColourMap = {0, 4, 0, 6, 1, 5, 3, 7, 8, 12, 0, 14
 int tableIndex(float value) {
   if (!(value > 0)) return 0;
   if (value >= 31) return 31;
+  // Colour numbers are whole: they need no rounding.
+  const int whole = static_cast<int>(value);
+  if (static_cast<float>(whole) == value) return whole;
   return static_cast<int>(std::nearbyint(value));
 }
 
@@ -28,7 +31,7 @@ int tableIndex(float value) {
 // so 12 gives '1' and 25 gives '2'. The colours of this program are single
 // digits, read without making the text.
 char firstDigit(float value) {
-  if (value >= 0 && value <= 9 && value == std::trunc(value)) {
+  if (value >= 0 && value <= 9 && static_cast<float>(static_cast<int>(value)) == value) {
     return static_cast<char>('0' + static_cast<int>(value));
   }
   return numberText(value)[1];
@@ -38,6 +41,7 @@ char firstDigit(float value) {
 // then "m". Built in place: it goes before every line sent.
 class AnsiSequence {
  public:
+  constexpr AnsiSequence() = default;
   AnsiSequence(float colour, float background, float blink, float bright) {
     add("\x1b[3");
     add(firstDigit(colour));
@@ -55,9 +59,33 @@ class AnsiSequence {
     for (char c : text) add(c);
   }
 
-  char bytes_[16];
+  char bytes_[16]{};
   std::size_t length_ = 0;
 };
+
+// The sequence last sent, for the values it was made from: nearly every
+// line goes out in the colour of the line before it.
+struct LastSequence {
+  float colour = -1;
+  float background = -1;
+  float blink = -1;
+  float bright = -1;
+  AnsiSequence sequence;
+
+  std::string_view of(float colour, float background, float blink, float bright) {
+    if (colour != this->colour || background != this->background || blink != this->blink ||
+        bright != this->bright) {
+      sequence = AnsiSequence(colour, background, blink, bright);
+      this->colour = colour;
+      this->background = background;
+      this->blink = blink;
+      this->bright = bright;
+    }
+    return sequence.text();
+  }
+};
+
+LastSequence lastSequence;
 
 }  // namespace
 
@@ -74,7 +102,7 @@ void setColour(Door& door, float& colour, float& background, float& blink, float
   const float index = colour + (bright == 1 ? 8 : 0) + (blink == 1 ? 16 : 0);
   const auto& map = door.state.colourMap;
   door.console.localSetColours(map[tableIndex(index)], map[tableIndex(background)]);
-  if (local != 1) door.serial.serialWrite(AnsiSequence(colour, background, blink, bright).text());
+  if (local != 1) door.serial.serialWrite(lastSequence.of(colour, background, blink, bright));
   blink = 0;
   bright = 0;
 }

@@ -1,7 +1,10 @@
 #include "terminal/output.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 
 #include "core/carrier.h"
 #include "core/door.h"
@@ -14,7 +17,29 @@ namespace {
 // are no -1 either.
 std::int32_t nearestInt32(float value) {
   if (!(value >= -2147483648.0f && value < 2147483648.0f)) return 0;
+  // Asked for every line sent; the drop record's values are whole.
+  const auto whole = static_cast<std::int32_t>(value);
+  if (static_cast<float>(whole) == value) return whole;
   return static_cast<std::int32_t>(std::nearbyint(value));
+}
+
+// CR, the reset for an ANSI caller, then LF: the end of every line on the
+// caller's side, handed to the link in one piece.
+void writeLineEnd(Door& door) {
+  const DoorState& s = door.state;
+  const std::string_view reset = s.ansiOn == 1 ? std::string_view(s.ansiReset) : "";
+  const std::string_view lf = s.lfAfterCr == 1 ? std::string_view(s.lfText) : "";
+  std::array<char, 16> end;
+  if (1 + reset.size() + lf.size() > end.size()) {
+    door.serial.serialWriteLine("");
+    door.serial.serialWrite(reset);
+    door.serial.serialWrite(lf);
+    return;
+  }
+  end[0] = '\r';
+  std::copy(reset.begin(), reset.end(), end.begin() + 1);
+  std::copy(lf.begin(), lf.end(), end.begin() + 1 + reset.size());
+  door.serial.serialWrite({end.data(), 1 + reset.size() + lf.size()});
 }
 
 void writeOpen(Door& door, const std::string& text) {
@@ -30,9 +55,8 @@ void writeLine(Door& door, const std::string& text) {
   const DoorState& s = door.state;
   if (localCopyWanted(door)) door.console.localPrintLine(text);
   if (s.localMode == 1) return;
-  door.serial.serialWriteLine(text);
-  if (s.ansiOn == 1) door.serial.serialWrite(s.ansiReset);
-  if (s.lfAfterCr == 1) door.serial.serialWrite(s.lfText);
+  door.serial.serialWrite(text);
+  writeLineEnd(door);
   watchCarrier(door);
 }
 

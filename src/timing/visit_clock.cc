@@ -1,6 +1,7 @@
 #include "timing/visit_clock.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "core/door.h"
@@ -15,6 +16,32 @@ constexpr float kWarningWindow = 180;
 
 float minutesLeft(Door& door) {
   return std::floor((door.state.visitEnd - secondsOfDay(door)) / 60);
+}
+
+// Neither check acts before the visit's seconds pass the first moment that
+// matters to it: the start of the warning window while the warning is
+// armed, else the end of the visit. The checks run after every line sent,
+// so one look at the steady clock tells first whether that moment has come.
+// That moment on the steady clock is kept with what it was worked out from.
+struct FirstMoment {
+  float seconds = 0;
+  int clockStartSeconds = -1;
+  std::int64_t clockStartMillis = 0;
+  std::int64_t steadyMillis = 0;
+};
+FirstMoment firstMoment;
+
+bool checksMayAct(Door& door) {
+  const DoorState& s = door.state;
+  if (!s.visitClockStarted) return false;
+  const float first = s.warningArmed == 1 ? s.visitEnd - kWarningWindow : s.visitEnd;
+  if (s.clockStartSeconds < 0 || !std::isfinite(first)) return true;
+  FirstMoment& known = firstMoment;
+  if (first != known.seconds || s.clockStartSeconds != known.clockStartSeconds ||
+      s.clockStartMillis != known.clockStartMillis) {
+    known = {first, s.clockStartSeconds, s.clockStartMillis, steadyMillisPast(door, first)};
+  }
+  return door.clock.steadyMillis() >= known.steadyMillis;
 }
 
 }  // namespace
@@ -34,6 +61,7 @@ void startVisitClock(Door& door) {
 }
 
 void onClockTick(Door& door) {
+  if (!checksMayAct(door)) return;
   checkTimeLimit(door);
   warnMinutesLeft(door);
 }
