@@ -167,7 +167,7 @@ const BbsDropFile kDropFiles[] = {
      "Sparrow Sparrow", false},
 };
 
-class BbsDropFileTest : public ::testing::TestWithParam<BbsDropFile> {
+class BbsPackageVisitTest : public ::testing::TestWithParam<BbsDropFile> {
  protected:
   // KVRN.CFG allows 30 minutes and names a record of another caller: the
   // drop file on the command line takes its place.
@@ -197,7 +197,7 @@ std::string mainScreen(const CallerBytes& bytes, const MenuLines& menu, int minu
          screen.substr(firstLine.size());
 }
 
-TEST_P(BbsDropFileTest, CallerOnTheDoorsOwnTerminalReachesTheMainScreen) {
+TEST_P(BbsPackageVisitTest, CallerOnTheDoorsOwnTerminalReachesTheMainScreen) {
   const VisitFiles visit = files();
   SessionSetup s = setup(visit);
   s.callerOnOwnTerminal = true;
@@ -220,7 +220,7 @@ TEST_P(BbsDropFileTest, CallerOnTheDoorsOwnTerminalReachesTheMainScreen) {
   EXPECT_TRUE(door.terminalGivenBack());
 }
 
-TEST_P(BbsDropFileTest, OperatorsStatusLineShowsTheCallersName) {
+TEST_P(BbsPackageVisitTest, OperatorsStatusLineShowsTheCallersName) {
   DoorSession door(setup(files()));
   std::string name = GetParam().callerName;
   name.resize(25, ' ');
@@ -250,7 +250,7 @@ TEST(DelOnTheLineTest, DelErasesTheLastCharacterOfAnAnswer) {
   visit.ended();
 }
 
-INSTANTIATE_TEST_SUITE_P(Packages, BbsDropFileTest, ::testing::ValuesIn(kDropFiles),
+INSTANTIATE_TEST_SUITE_P(Packages, BbsPackageVisitTest, ::testing::ValuesIn(kDropFiles),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -139,11 +139,11 @@ struct FailureCase {
   const char* report;  // a word of the operator's note
 };
 
-class StartupFailureTest : public ::testing::TestWithParam<FailureCase> {};
+class FailedStartTest : public ::testing::TestWithParam<FailureCase> {};
 
 // A door that cannot start reports why on the operator's screen only,
 // sends the caller nothing and still ends with status 0.
-TEST_P(StartupFailureTest, ReportsLocallyAndSendsNothing) {
+TEST_P(FailedStartTest, ReportsLocallyAndSendsNothing) {
   VisitFiles files;
   SessionSetup setup = visitSetup("KVRN2", files);
   setup.templateDirectory.clear();
@@ -158,7 +158,7 @@ TEST_P(StartupFailureTest, ReportsLocallyAndSendsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Causes, StartupFailureTest,
+    Causes, FailedStartTest,
     ::testing::Values(FailureCase{"NoConfig", [](auto& f) { f.erase("KVRN.CFG"); }, "KVRN.CFG"},
                       FailureCase{"NoMenu", [](auto& f) { f.erase("MAIN.MNU"); }, "MAIN.MNU"},
                       FailureCase{"SixMenuLines",
