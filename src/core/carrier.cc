@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/door.h"
+#include "core/visit_log.h"
 
 namespace door {
 
@@ -18,6 +19,7 @@ void watchCarrier(Door& door) {
   if (door.state.localMode == 1) return;
   if (carrierPresent(door)) return;
   // The caller has hung up: nobody is left to say goodbye to or to wait for.
+  noteVisitEnd(door, "hang-up");
   endDoor(door);
 }
 

@@ -39,6 +39,18 @@ struct MenuText {
   std::string requestPrompt2;
 };
 
+// The visit log of --log, and how the visit ended.
+struct VisitLogState {
+  bool open = false;
+  // A fault waits here until the operator's screen can show it; the log's
+  // first fault is shown, no later one.
+  std::string faultToShow;
+  bool faultShown = false;
+  // What began the end of the visit ("choice 4", "F8", ...); the first one
+  // counts, as a goodbye cut short by the time limit still ended by choice 4.
+  std::string endReason;
+};
+
 // The one program-wide state record. Numbers are single precision; flags
 // hold 0 or 1.
 struct DoorState {
@@ -103,6 +115,8 @@ struct DoorState {
 
   // Text file pager.
   float pagerLineCount = 0;
+
+  VisitLogState visitLog;
 };
 
 }  // namespace door

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/door.h"
+#include "core/visit_log.h"
 
 namespace door {
 namespace {
@@ -49,7 +50,10 @@ void armHotKey(Door& door, EventHandler handler) {
 
 void pollEvents(Door& door) {
   if (door.events.trapRunning) return;
-  if (door.program.terminationRequested()) endDoor(door);
+  if (door.program.terminationRequested()) {
+    noteVisitEnd(door, "signal");
+    endDoor(door);
+  }
   if (servedHotKey(door)) return;
   servedTick(door);
 }

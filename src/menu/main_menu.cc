@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/door.h"
+#include "core/visit_log.h"
 #include "menu/restore_request.h"
 #include "menu/text_pager.h"
 #include "terminal/leave_door.h"
@@ -39,6 +40,7 @@ void carryOut(Door& door) {
   } else if (choice == "3") {
     takeRestoreRequest(door);
   } else if (choice == "4") {
+    noteVisitEnd(door, "choice 4");
     leaveDoor(door);
   }
 }
@@ -48,6 +50,7 @@ void runMenuPass(Door& door) {
   armTimer(door, 1, onClockTick);
   pollEvents(door);
   drawStatusLine(door);
+  showVisitLogFault(door);
   pollEvents(door);
   showHeadLines(door);
   showMenu(door);

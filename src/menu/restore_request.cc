@@ -6,6 +6,7 @@
 
 #include "core/door.h"
 #include "core/text_file.h"
+#include "core/visit_log.h"
 #include "terminal/leave_door.h"
 #include "terminal/line_editor.h"
 #include "terminal/output.h"
@@ -77,7 +78,10 @@ void takeRestoreRequest(Door& door) {
 void askAgainOrExit(Door& door) {
   ask(door, 12, door.profile.closingPrompt);
   const bool yes = door.state.lineText == "Y" || door.state.lineText == "y";
-  if (yes == door.profile.yesLeavesDoor) leaveDoor(door);
+  if (yes == door.profile.yesLeavesDoor) {
+    noteVisitEnd(door, "closing question");
+    leaveDoor(door);
+  }
 }
 
 }  // namespace door

@@ -9,6 +9,7 @@
 #include "platform/linux_console.h"
 #include "platform/linux_files.h"
 #include "platform/linux_keyboard.h"
+#include "platform/linux_log_file.h"
 #include "platform/linux_program_env.h"
 #include "platform/linux_serial_link.h"
 
@@ -39,6 +40,7 @@ struct LinuxPlatform::Devices {
   LinuxCommandRunner commands;
   LinuxFiles files;
   LinuxClock clock;
+  LinuxLogFile log;
 };
 
 LinuxPlatform::LinuxPlatform(int argc, char** argv)
@@ -48,7 +50,7 @@ LinuxPlatform::~LinuxPlatform() = default;
 
 Platform LinuxPlatform::devices() {
   Devices& d = *devices_;
-  return Platform{d.serial, d.console, d.keyboard, d.clock, d.files, d.commands, d.program};
+  return Platform{d.serial, d.console, d.keyboard, d.clock, d.files, d.commands, d.program, d.log};
 }
 
 }  // namespace door

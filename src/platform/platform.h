@@ -5,6 +5,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
+#include "platform/log_file.h"
 #include "platform/program_env.h"
 #include "platform/serial_link.h"
 
@@ -20,6 +21,7 @@ struct Platform {
   Files& files;
   CommandRunner& commands;
   ProgramEnv& program;
+  LogFile& log;
 };
 
 }  // namespace door

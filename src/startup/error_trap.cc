@@ -1,6 +1,8 @@
 #include "startup/error_trap.h"
 
+#include "core/carrier.h"
 #include "core/door.h"
+#include "core/visit_log.h"
 
 namespace door {
 
@@ -8,6 +10,22 @@ namespace {
 
 // The report stays on one row of the local screen, however long the name.
 constexpr std::size_t kReportWidth = 79;
+
+// What the visit log says ended the visit: a write the line refused once
+// the caller had gone, or given up for a termination signal, is no fault of
+// the door's.
+std::string endReason(Door& door, const RuntimeError& error) {
+  if (error.code() == kDeviceIoError) {
+    if (door.program.terminationRequested()) return "signal";
+    try {
+      if (door.state.localMode != 1 && !carrierPresent(door)) return "hang-up";
+    } catch (...) {
+    }
+  }
+  std::string reason = "error " + std::to_string(error.code()) + ": " + errorName(error.code());
+  if (!error.file().empty()) reason += " (" + error.file() + ")";
+  return reason;
+}
 
 }  // namespace
 
@@ -22,6 +40,7 @@ std::string errorReport(const RuntimeError& error) {
 
 void onRuntimeError(Door& door, const RuntimeError& error) {
   door.events.trapRunning = true;
+  noteVisitEnd(door, endReason(door, error));
   if (error.code() != kDeviceIoError && error.code() != kOverflow) {
     door.console.localSetColours(7, 0);
     door.console.localPrintLine(errorReport(error));

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/door.h"
+#include "core/visit_log.h"
 #include "menu/main_menu.h"
 #include "startup/config.h"
 #include "startup/door_options.h"
@@ -30,6 +31,7 @@ void prepareVisit(Door& door) {
   pollEvents(door);
   fillColourMap(door);
   readDoorOptions(door);
+  openVisitLog(door);
   readRateOption(door);
   pollEvents(door);
   readConfig(door);
@@ -45,6 +47,7 @@ void prepareVisit(Door& door) {
   decideLocalMode(door);
   pollEvents(door);
   startVisitClock(door);
+  logVisitStart(door);
 }
 
 namespace {
@@ -63,11 +66,17 @@ void closeLink(Door& door) {
   }
 }
 
+// F8 at the operator's keyboard.
+void leaveByHotKey(Door& door) {
+  noteVisitEnd(door, "F8");
+  leaveDoor(door);
+}
+
 }  // namespace
 
 int startDoor(const VariantProfile& profile, const Platform& platform) {
   Door door(profile, platform);
-  armHotKey(door, leaveDoor);
+  armHotKey(door, leaveByHotKey);
   try {
     try {
       prepareVisit(door);
@@ -84,6 +93,7 @@ int startDoor(const VariantProfile& profile, const Platform& platform) {
   } catch (const DoorEnded&) {
   } catch (const RuntimeError&) {
   }
+  logVisitEnd(door);
   closeLink(door);
   return 0;
 }

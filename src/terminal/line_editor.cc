@@ -7,6 +7,7 @@
 #include "core/door.h"
 #include "core/numbers.h"
 #include "core/time_of_day.h"
+#include "core/visit_log.h"
 #include "terminal/leave_door.h"
 #include "terminal/output.h"
 
@@ -24,6 +25,7 @@ constexpr int kIdleCheckMillis = 1000;
 [[noreturn]] void logOff(Door& door) {
   DoorState& s = door.state;
   s.lineText = "NO INPUT IN " + s.config.idleLimitText + " MINUTES! YOU'RE LOGGED OFF!";
+  noteVisitEnd(door, "idle");
   printLine(door);
   leaveDoor(door);
 }

@@ -7,6 +7,7 @@
 #include "core/door.h"
 #include "core/numbers.h"
 #include "core/time_of_day.h"
+#include "core/visit_log.h"
 #include "terminal/output.h"
 
 namespace door {
@@ -70,6 +71,7 @@ void checkTimeLimit(Door& door) {
   if (!door.state.visitClockStarted) return;
   if (!(secondsOfDay(door) > door.state.visitEnd)) return;
   // The caller is not told: the line simply goes back to the BBS.
+  noteVisitEnd(door, "time limit");
   door.console.localPrintLine(" User's Time Limit Has Ended!!");
   stopTimer(door);
   endDoor(door);

@@ -213,4 +213,15 @@ void FakeCommandRunner::runCommand(const std::string& line) {
   if (onRun) onRun(line);
 }
 
+std::string FakeLogFile::open(const std::string& path) {
+  opened.push_back(path);
+  return openFault;
+}
+
+std::string FakeLogFile::appendLine(std::string_view line) {
+  if (!appendFault.empty()) return appendFault;
+  lines.emplace_back(line);
+  return "";
+}
+
 }  // namespace door::fakes

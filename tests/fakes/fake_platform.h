@@ -158,6 +158,20 @@ class FakeProgramEnv : public ProgramEnv {
   bool terminate = false;
 };
 
+// The log in memory: the lines appended, or the fault each call reports.
+class FakeLogFile : public LogFile {
+ public:
+  std::string open(const std::string& path) override;
+  std::string appendLine(std::string_view line) override;
+  std::string timeStamp() override { return "2026-12-23 10:00:00"; }
+  long processId() override { return 4711; }
+
+  std::string openFault;    // what open reports
+  std::string appendFault;  // what every append reports
+  std::vector<std::string> opened;
+  std::vector<std::string> lines;
+};
+
 // One set of fake devices.
 struct FakePlatform {
   FakeSerialLink serial;
@@ -167,9 +181,10 @@ struct FakePlatform {
   FakeFiles files;
   FakeCommandRunner commands;
   FakeProgramEnv program;
+  FakeLogFile log;
 
   Platform devices() {
-    return Platform{serial, console, keyboard, clock, files, commands, program};
+    return Platform{serial, console, keyboard, clock, files, commands, program, log};
   }
 };
 

@@ -1,0 +1,117 @@
+#include "core/visit_log.h"
+
+#include <cstdio>
+
+#include "core/door.h"
+#include "platform/cp437.h"
+
+namespace door {
+namespace {
+
+constexpr std::size_t kReportWidth = 79;
+
+// Control codes as \xNN before the rest is turned into UTF-8, where each
+// would become its picture.
+std::string escaped(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    const unsigned char code = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (code < 32 || code == 127) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", code);
+      out += hex;
+    } else {
+      out += utf8FromCp437(std::string_view(&c, 1));
+    }
+  }
+  return out;
+}
+
+// The rate as the line is set to it: blanks and zero bytes do not count.
+std::string rateForLog(const std::string& baudText) {
+  std::string rate;
+  for (const char c : baudText) {
+    if (c != ' ' && c != '\0') rate += c;
+  }
+  return rate.empty() ? "none" : escaped(rate);
+}
+
+}  // namespace
+
+void showVisitLogFault(Door& door) {
+  VisitLogState& log = door.state.visitLog;
+  if (log.faultToShow.empty() || log.faultShown) return;
+  log.faultShown = true;
+  door.console.localSetColours(7, 0);
+  door.console.localPrintLine(log.faultToShow);
+  log.faultToShow.clear();
+}
+
+namespace {
+
+void noteFault(Door& door, const std::string& reason) {
+  VisitLogState& log = door.state.visitLog;
+  if (log.faultShown || !log.faultToShow.empty()) return;
+  // One row of the operator's screen; the path is cut short, not the reason.
+  std::string report = "Visit log not written (" + reason + "): ";
+  const std::string path = door.state.options.logPath.value_or("");
+  const std::size_t room = report.size() < kReportWidth ? kReportWidth - report.size() : 0;
+  report += path.size() <= room ? path : path.substr(0, room >= 3 ? room - 3 : 0) + "...";
+  log.faultToShow = report;
+}
+
+}  // namespace
+
+std::string quotedForLog(std::string_view text) {
+  return '"' + escaped(text) + '"';
+}
+
+void openVisitLog(Door& door) {
+  const std::optional<std::string>& path = door.state.options.logPath;
+  if (!path || door.state.visitLog.open) return;
+  const std::string fault = door.log.open(*path);
+  if (fault.empty()) {
+    door.state.visitLog.open = true;
+  } else {
+    noteFault(door, fault);
+  }
+}
+
+void logEvent(Door& door, const std::string& event) {
+  if (!door.state.visitLog.open) return;
+  std::string line = door.log.timeStamp() + " " + door.profile.program + "[" +
+                     std::to_string(door.log.processId()) + "]";
+  if (!door.state.callerNode.empty()) line += " node " + escaped(door.state.callerNode);
+  line += ": " + event;
+  const std::string fault = door.log.appendLine(line);
+  if (!fault.empty()) noteFault(door, fault);
+}
+
+void logVisitStart(Door& door) {
+  const DoorState& s = door.state;
+  // The name's field is padded with blanks.
+  const std::size_t nameEnd = s.callerName.find_last_not_of(std::string(" \0", 2));
+  const std::string name = s.callerName.substr(0, nameEnd == std::string::npos ? 0 : nameEnd + 1);
+  logEvent(door, "start caller " + quotedForLog(name) + " rate " + rateForLog(s.baudText) +
+                     (s.localMode == 1 ? " local" : " remote") +
+                     (s.ansiOn == 1 ? " ansi" : " plain"));
+}
+
+void noteVisitEnd(Door& door, const std::string& reason) {
+  std::string& endReason = door.state.visitLog.endReason;
+  if (endReason.empty()) endReason = reason;
+}
+
+void logVisitEnd(Door& door) {
+  try {
+    const std::string& reason = door.state.visitLog.endReason;
+    logEvent(door, "end " + (reason.empty() ? std::string("unknown") : reason));
+    showVisitLogFault(door);
+  } catch (...) {
+  }
+}
+
+}  // namespace door

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace door {
+
+struct Door;
+
+// The visit log named by --log: one line per event, each
+//   2026-12-23 18:02:11 KVRN2[4711] node 1: start caller "Ada" rate 2400 remote ansi
+// with the node left out when the drop file gives none. A log that cannot
+// be written changes nothing of the visit: its first fault is shown once on
+// the operator's screen.
+
+// Opens the log when --log names one.
+void openVisitLog(Door& door);
+// The visit has begun: the start line with the caller, the rate and the
+// mode.
+void logVisitStart(Door& door);
+// Shows the log's first fault, once, if it has come and is not yet shown.
+void showVisitLogFault(Door& door);
+// One event's line, after the program and node.
+void logEvent(Door& door, const std::string& event);
+// What began the end of the visit; only the first call counts.
+void noteVisitEnd(Door& door, const std::string& reason);
+// The end line, as the door closes. Never throws.
+void logVisitEnd(Door& door);
+
+// A text of the visit (a name, an answer) for a log line: code page 437 as
+// UTF-8, in double quotes, with '"', '\' and control codes escaped, so
+// nothing a caller types can break a line in two or forge one.
+std::string quotedForLog(std::string_view text);
+
+}  // namespace door

@@ -1,0 +1,176 @@
+#include "core/visit_log.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fakes/fake_platform.h"
+#include "startup/profiles.h"
+#include "startup/start_door.h"
+
+namespace door {
+namespace {
+
+using fakes::FakePlatform;
+
+const std::string kStamp = "2026-12-23 10:00:00 KVRN2[4711]: ";
+const std::string kStart = kStamp + "start caller \"Ada Lovelace\" rate 2400 remote ansi";
+constexpr int kMinute = 60'000;
+
+// A door directory with Ada Lovelace calling at 2400 on COM2, a five-minute
+// idle limit and thirty minutes allowed; the log named on the command line.
+void writeDoorDirectory(FakePlatform& fake) {
+  fake.files.contents["KVRN.CFG"] = "CALLER.DAT\r\nCOM2\r\nExample BBS\r\n5\r\n30\r\n";
+  fake.files.contents["MAIN.MNU"] =
+      "1) Help\r\n2) Files\r\n3) Restore\r\n4) Leave\r\nChoice?\r\nFile name?\r\nVolume?\r\n";
+  std::string record(128, ' ');
+  record[11] = 'Y';
+  record.replace(18, 5, " 2400");
+  record.replace(84, 12, "Ada Lovelace");
+  fake.files.contents["CALLER.DAT"] = record;
+  fake.program.args = {"--log", "/var/log/kvrn.log"};
+}
+
+std::vector<std::string> loggedVisit(FakePlatform& fake) {
+  EXPECT_EQ(startDoor(vorbeckProfile(), fake.devices()), 0);
+  return fake.log.lines;
+}
+
+TEST(VisitLogTest, EachWayOutIsLoggedAfterTheStart) {
+  const struct {
+    std::string name;
+    std::function<void(FakePlatform&)> visit;
+    std::string end;
+  } cases[] = {
+      {"choice 4", [](FakePlatform& f) { f.serial.feed("4\r"); }, "choice 4"},
+      {"F8", [](FakePlatform& f) { f.clock.at(kMinute, [&f] { f.keyboard.pressF8(); }); }, "F8"},
+      {"idle", [](FakePlatform&) {}, "idle"},
+      {"time limit",
+       [](FakePlatform& f) { f.files.contents["KVRN.CFG"] = "CALLER.DAT,COM2,Example BBS,5,1"; },
+       "time limit"},
+      {"closing question", [](FakePlatform& f) { f.serial.feed("3\r\rY\r"); }, "closing question"},
+      {"hang-up", [](FakePlatform& f) { f.clock.at(kMinute, [&f] { f.serial.carrier = false; }); },
+       "hang-up"},
+      {"signal", [](FakePlatform& f) { f.clock.at(kMinute, [&f] { f.program.terminate = true; }); },
+       "signal"},
+      {"receive fault",
+       [](FakePlatform& f) {
+         f.serial.feed("4");
+         f.serial.failNextRead = true;
+       },
+       "error 57: Device I/O error"},
+      // What began the end counts: F8 in the goodbye's wait says goodbye
+      // again.
+      {"F8 after choice 4",
+       [](FakePlatform& f) {
+         f.serial.feed("4\r");
+         f.clock.at(kMinute / 2, [&f] { f.keyboard.pressF8(); });
+       },
+       "choice 4"},
+  };
+  for (const auto& c : cases) {
+    FakePlatform fake;
+    writeDoorDirectory(fake);
+    c.visit(fake);
+    EXPECT_EQ(loggedVisit(fake), (std::vector<std::string>{kStart, kStamp + "end " + c.end}))
+        << c.name;
+    EXPECT_EQ(fake.log.opened, std::vector<std::string>{"/var/log/kvrn.log"}) << c.name;
+  }
+}
+
+TEST(VisitLogTest, AnErrorAtStartUpIsLoggedWithoutAStart) {
+  FakePlatform fake;
+  writeDoorDirectory(fake);
+  fake.files.contents.erase("MAIN.MNU");
+  EXPECT_EQ(loggedVisit(fake),
+            std::vector<std::string>{kStamp + "end error 53: File not found (MAIN.MNU)"});
+}
+
+TEST(VisitLogTest, TheStartNamesTheNodeTheModeAndTheCallerAsTheDropFileGivesThem) {
+  const struct {
+    std::string dropFile;  // DOOR32.SYS
+    std::string start;
+  } cases[] = {
+      {"0\r\n0\r\n0\r\n1\r\n9\r\nSam \"Q\" O'Neil\r\n\r\n100\r\n25\r\n0\r\n7\r\n",
+       "2026-12-23 10:00:00 KVRN2[4711] node 7: start caller \"Sam \\\"Q\\\" O'Neil\" rate "
+       "LOCAL local plain"},
+      {"2\r\n0\r\n38400\r\n1\r\n9\r\nJos\x82\r\n\r\n100\r\n25\r\n1\r\n12\r\n",
+       "2026-12-23 10:00:00 KVRN2[4711] node 12: start caller \"Jos\xc3\xa9\" rate 38400 remote "
+       "ansi"},
+  };
+  for (const auto& c : cases) {
+    FakePlatform fake;
+    writeDoorDirectory(fake);
+    fake.files.contents["DOOR32.SYS"] = c.dropFile;
+    fake.program.args.insert(fake.program.args.end(), {"--drop-file", "DOOR32.SYS"});
+    fake.serial.feed("4\r");
+    fake.keyboard.type("4\r");
+    const std::vector<std::string> lines = loggedVisit(fake);
+    ASSERT_FALSE(lines.empty()) << c.start;
+    EXPECT_EQ(lines.front(), c.start);
+  }
+}
+
+TEST(VisitLogTest, CallersTextCannotBreakOrForgeALine) {
+  const struct {
+    std::string text;
+    std::string quoted;
+  } cases[] = {
+      {"GAME.ZIP", "\"GAME.ZIP\""},
+      {"", "\"\""},
+      {"a\"b\\c", "\"a\\\"b\\\\c\""},
+      {"x\r\n2026-12-23 KVRN2[1]: end F8", "\"x\\x0D\\x0A2026-12-23 KVRN2[1]: end F8\""},
+      {std::string("\x1b[2J\x7f\0", 6), "\"\\x1B[2J\\x7F\\x00\""},
+      {"\x80\xe1", "\"\xc3\x87\xc3\x9f\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(quotedForLog(c.text), c.quoted) << c.quoted;
+}
+
+// The caller gets the same bytes whether the log works or not, and the
+// operator is told once, on the screen, whatever keeps failing.
+TEST(VisitLogTest, ALogThatCannotBeWrittenIsShownOnceAndChangesNothingForTheCaller) {
+  auto visit = [](FakePlatform& fake) {
+    writeDoorDirectory(fake);
+    fake.serial.feed("1\r\r3\r\rN\r4\r");
+    EXPECT_EQ(startDoor(vorbeckProfile(), fake.devices()), 0);
+  };
+  FakePlatform working;
+  visit(working);
+  ASSERT_FALSE(working.log.lines.empty());
+
+  const struct {
+    std::string openFault;
+    std::string appendFault;
+    std::string report;
+  } cases[] = {
+      {"Permission denied", "", "Visit log not written (Permission denied): /var/log/kvrn.log"},
+      {"", "No space left on device",
+       "Visit log not written (No space left on device): /var/log/kvrn.log"},
+  };
+  for (const auto& c : cases) {
+    FakePlatform failing;
+    failing.log.openFault = c.openFault;
+    failing.log.appendFault = c.appendFault;
+    visit(failing);
+    EXPECT_EQ(failing.serial.sent, working.serial.sent) << c.report;
+    EXPECT_TRUE(failing.log.lines.empty());
+    const std::string& screen = failing.console.transcript;
+    const std::size_t shown = screen.find(c.report + "\n");
+    EXPECT_NE(shown, std::string::npos) << screen;
+    EXPECT_EQ(screen.find(c.report, shown + 1), std::string::npos) << screen;
+  }
+}
+
+TEST(VisitLogTest, NoLogIsOpenedWithoutTheOption) {
+  FakePlatform fake;
+  writeDoorDirectory(fake);
+  fake.program.args.clear();
+  fake.serial.feed("4\r");
+  EXPECT_TRUE(loggedVisit(fake).empty());
+  EXPECT_TRUE(fake.log.opened.empty());
+}
+
+}  // namespace
+}  // namespace door

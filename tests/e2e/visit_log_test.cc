@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/visit.h"
+
+namespace door::e2e {
+namespace {
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A whole visit with --log: one line for its start and one for its end,
+// stamped with the date, the time, the program and its process id.
+TEST(VisitLogE2ETest, AVisitIsLoggedFromStartToEnd) {
+  VisitFiles files;
+  SessionSetup setup = visitSetup("KVRN2", files);
+  setup.arguments = {"--log", "visits.log"};
+  ScriptedVisit visit("KVRN2", files, setup);
+  visit.request("GAME.ZIP", "VOL7");
+  visit.expect(visit.bytes().prompt(visit.profile().closingPrompt, 12));
+  visit.answer("Y", 12);
+  visit.goodbye();
+  visit.ended();
+
+  const std::vector<std::string> lines = linesOf(visit.door().readFile("visits.log").value_or(""));
+  const std::string stamp = "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} KVRN2\\[" +
+                            std::to_string(visit.door().pid()) + "\\]: ";
+  const std::vector<std::string> events = {
+      "start caller \"Ada Lovelace\" rate 2400 remote plain",
+      "end closing question",
+  };
+  ASSERT_EQ(lines.size(), events.size()) << visit.door().readFile("visits.log").value_or("");
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    EXPECT_TRUE(std::regex_match(
+        lines[i],
+        std::regex(stamp + std::regex_replace(events[i], std::regex("[\\[\\]]"), "\\$&"))))
+        << lines[i];
+  }
+}
+
+// The caller gets the same bytes whatever becomes of the log; the operator
+// is told once, and a caller on the door's own terminal never sees it.
+TEST(VisitLogE2ETest, ALogThatCannotBeOpenedChangesNothingForTheCaller) {
+  const std::string report =
+      "Visit log not written (No such file or directory): /nonexistent/kvrn.log";
+  VisitFiles files;
+  SessionSetup setup = visitSetup("KVRN2", files);
+  setup.arguments = {"--log", "/nonexistent/kvrn.log"};
+  ScriptedVisit visit("KVRN2", files, setup);
+  EXPECT_TRUE(waitForScreen(visit.door(), report));
+  visit.leave();
+  visit.ended();
+  const std::string screen = operatorScreen(visit.door()).text();
+  EXPECT_EQ(screen.find(report), screen.rfind(report)) << screen;
+
+  files.config.port = "/dev/stdin";
+  SessionSetup own = visitSetup("KVRN2", files);
+  own.callerOnOwnTerminal = true;
+  own.arguments = {"--log", "/nonexistent/kvrn.log"};
+  DoorSession door(own);
+  const CallerBytes bytes{false};
+  const VariantProfile& profile = profileOf("KVRN2");
+  std::string expected = bytes.mainScreen(profile, files.menu, 0);
+  ASSERT_TRUE(door.waitForCallerBytes(expected.size())) << printable(door.callerBytes());
+  door.send("4\r");
+  expected += bytes.typed("4", kMenuPromptColour) + bytes.goodbye(profile, files.config.bbsName);
+  ASSERT_EQ(door.waitForExit(), 0);
+  door.settle();
+  EXPECT_EQ(printable(door.callerBytes()), printable(expected));
+}
+
+}  // namespace
+}  // namespace door::e2e
