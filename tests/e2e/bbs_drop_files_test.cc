@@ -197,19 +197,25 @@ std::string mainScreen(const CallerBytes& bytes, const MenuLines& menu, int minu
          screen.substr(firstLine.size());
 }
 
-TEST_P(BbsPackageVisitTest, CallerOnTheDoorsOwnTerminalReachesTheMainScreen) {
-  const VisitFiles visit = files();
-  SessionSetup s = setup(visit);
+// The caller on the door's own terminal, with KVRN.CFG allowing the given
+// minutes: the main screen, the warning after its first line when the
+// smaller of those minutes and the drop file's is two, then choice 4.
+void visitOnOwnTerminal(const BbsDropFile& dropFile, const std::string& allowedMinutes) {
+  VisitFiles visit;
+  visit.caller.ansi = dropFile.ansi;
+  visit.caller.name = "Not This Caller";
+  SessionSetup s = visitSetup("KVRN2", visit);
+  s.files[dropFile.fileName] = dropFile.bytes;
+  s.arguments = {"--drop-file", dropFile.fileName};
   s.callerOnOwnTerminal = true;
-  s.files["KVRN.CFG"] = configText({.port = "/dev/stdin"});
+  s.files["KVRN.CFG"] = configText({.port = "/dev/stdin", .allowedMinutes = allowedMinutes});
   DoorSession door(s);
-  const CallerBytes bytes{GetParam().ansi};
+  const CallerBytes bytes{dropFile.ansi};
 
-  std::string expected = mainScreen(bytes, visit.menu, GetParam().twoMinutesLeft ? 2 : -1);
+  const bool warned = dropFile.twoMinutesLeft || allowedMinutes == "2";
+  std::string expected = mainScreen(bytes, visit.menu, warned ? 2 : -1);
   ASSERT_TRUE(door.waitForCallerBytes(expected.size())) << printable(door.callerBytes());
-  if (GetParam().twoMinutesLeft && door.callerBytes() != expected) {
-    expected = mainScreen(bytes, visit.menu, 1);
-  }
+  if (warned && door.callerBytes() != expected) expected = mainScreen(bytes, visit.menu, 1);
   EXPECT_EQ(printable(door.callerBytes()), printable(expected));
   door.send("4\r");
   expected +=
@@ -218,6 +224,19 @@ TEST_P(BbsPackageVisitTest, CallerOnTheDoorsOwnTerminalReachesTheMainScreen) {
   door.settle();
   EXPECT_EQ(printable(door.callerBytes()), printable(expected));
   EXPECT_TRUE(door.terminalGivenBack());
+}
+
+// KVRN.CFG allows 30 minutes and names a record of another caller: the drop
+// file on the command line takes its place, and only its own two minutes
+// left bring the warning.
+TEST_P(BbsPackageVisitTest, CallerOnTheDoorsOwnTerminalReachesTheMainScreen) {
+  visitOnOwnTerminal(GetParam(), "30");
+}
+
+// KVRN.CFG allows two minutes: the drop file's larger allowance (or none)
+// leaves it so.
+TEST_P(BbsPackageVisitTest, TheDropFileNeverLengthensTheConfiguredAllowance) {
+  visitOnOwnTerminal(GetParam(), "2");
 }
 
 TEST_P(BbsPackageVisitTest, OperatorsStatusLineShowsTheCallersName) {
