@@ -25,6 +25,8 @@ std::string scannedTail(const std::string& tail) {
   return scanned;
 }
 
+}  // namespace
+
 // A name holding control codes comes from a garbled KVRN.CFG, never from an
 // operator; refused as DOS refused it, rather than created in the directory.
 void checkDropFileName(const std::string& name) {
@@ -35,23 +37,25 @@ void checkDropFileName(const std::string& name) {
   if (name.empty() || garbled) throw RuntimeError(kBadFileName, name);
 }
 
-}  // namespace
-
-void readRateOption(Door& door) {
-  const std::string tail = scannedTail(door.state.options.commandTail);
-  float& lockedRate = door.state.lockedRate;
-  lockedRate = 0;
+float lockedRateOf(const std::string& commandTail) {
+  const std::string tail = scannedTail(commandTail);
+  float lockedRate = 0;
   if (tail.find("/C") != std::string::npos) lockedRate = kPlainLock;
   const std::size_t option = tail.find("/C=");
-  if (option == std::string::npos) return;
+  if (option == std::string::npos) return lockedRate;
   const std::string rate = tail.substr(option + 3, kRateDigits);
-  if (rate.empty()) return;
+  if (rate.empty()) return lockedRate;
   try {
-    lockedRate = numericValue(rate);
+    return numericValue(rate);
   } catch (const RuntimeError&) {
     // The command line never ends the door: a rate beyond any number
     // ("/C=9E99") leaves the plain lock in place.
+    return lockedRate;
   }
+}
+
+void readRateOption(Door& door) {
+  door.state.lockedRate = lockedRateOf(door.state.options.commandTail);
 }
 
 void readDropRecord(Door& door) {
@@ -68,10 +72,13 @@ void readDropRecord(Door& door) {
   if (caller.minutesLeft > 0 && caller.minutesLeft < allowed) allowed = caller.minutesLeft;
 }
 
+std::string rateAfterLock(float lockedRate, const std::string& baudText) {
+  if (lockedRate == 0 || numericValue(baudText) == 0) return baudText;
+  return numberText(lockedRate);
+}
+
 void applyRateOverride(Door& door) {
-  DoorState& state = door.state;
-  if (state.lockedRate == 0 || numericValue(state.baudText) == 0) return;
-  state.baudText = numberText(state.lockedRate);
+  door.state.baudText = rateAfterLock(door.state.lockedRate, door.state.baudText);
 }
 
 }  // namespace door

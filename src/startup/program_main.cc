@@ -1,28 +1,54 @@
 #include "startup/program_main.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/linux_files.h"
 #include "platform/linux_platform.h"
+#include "platform/linux_serial_link.h"
+#include "platform/linux_setup_facts.h"
+#include "startup/door_check.h"
 #include "startup/program_info.h"
 #include "startup/start_door.h"
 
 namespace door {
+namespace {
+
+// A text that does not reach standard output (a full disk, a closed pipe)
+// is a failure the shell should see.
+bool printed(const VariantProfile& profile, const std::string& text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if (std::fflush(stdout) != 0 || !written) {
+    std::fprintf(stderr, "%s: cannot write to standard output\n", profile.program.c_str());
+    return false;
+  }
+  return true;
+}
+
+// The check looks at the port without opening the link and leaves the
+// operator's terminal as it is.
+int runCheck(const VariantProfile& profile, const std::vector<std::string>& arguments) {
+  LinuxFiles files;
+  LinuxSerialLink serial({{STDIN_FILENO, STDOUT_FILENO}, {}});
+  LinuxSetupFacts facts;
+  const std::vector<CheckLine> lines =
+      checkDoorDirectory(profile, arguments, {files, serial, facts});
+  if (!printed(profile, checkReportText(lines))) return 1;
+  return checkExitStatus(lines);
+}
+
+}  // namespace
 
 int programMain(const VariantProfile& profile, int argc, char** argv) {
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (const std::optional<std::string> text = informationAsked(profile, arguments)) {
-    // A text that does not reach standard output (a full disk, a closed
-    // pipe) is a failure the shell should see.
-    const bool written = std::fwrite(text->data(), 1, text->size(), stdout) == text->size();
-    if (std::fflush(stdout) != 0 || !written) {
-      std::fprintf(stderr, "%s: cannot write to standard output\n", profile.program.c_str());
-      return 1;
-    }
-    return 0;
+    return printed(profile, *text) ? 0 : 1;
   }
+  if (checkAsked(arguments)) return runCheck(profile, arguments);
   LinuxPlatform platform(argc, argv);
   return startDoor(profile, platform.devices());
 }

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/setup_facts.h"
+
+namespace door {
+
+class LinuxSetupFacts : public SetupFacts {
+ public:
+  std::string currentDirectory() override;
+  std::string variable(const std::string& name) override;
+  bool canRun(const std::string& program) override;
+  bool canCreate(const std::string& name) override;
+};
+
+}  // namespace door

@@ -1,0 +1,521 @@
+#include "startup/door_check.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <optional>
+
+#include "core/door_state.h"
+#include "core/numbers.h"
+#include "core/text_file.h"
+#include "platform/cp437.h"
+#include "platform/errors.h"
+#include "platform/serial_port.h"
+#include "startup/config.h"
+#include "startup/door_options.h"
+#include "startup/drop_file.h"
+#include "startup/drop_record.h"
+#include "startup/port_report.h"
+#include "startup/serial_setup.h"
+
+namespace door {
+namespace {
+
+using Verdict = CheckLine::Verdict;
+
+constexpr std::string_view kCheckOption = "--check";
+constexpr int kConfigItems = 5;
+constexpr int kMenuLines = 7;
+// Enough of a file's start to see how its lines end.
+constexpr std::size_t kLookedBytes = 4096;
+
+// A text from a file, by its glyphs and in quotes, so that blanks at its
+// ends show and no byte of it acts on the operator's terminal.
+std::string quoted(const std::string& cp437) {
+  return "\"" + utf8FromCp437(cp437) + "\"";
+}
+
+// A text from the machine (a path, a variable): control codes as '?'.
+std::string plain(std::string text) {
+  std::replace_if(
+      text.begin(), text.end(),
+      [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }, '?');
+  return text;
+}
+
+// The caller's name without the blanks and zero bytes that fill its field.
+std::string shownName(std::string name) {
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
+  return name;
+}
+
+std::string errorText(const RuntimeError& error) {
+  return "error " + std::to_string(error.code()) + ", " + errorName(error.code());
+}
+
+// A whole number as digits; a fraction with its decimals.
+std::string numberShown(float value) {
+  std::string text = numberText(value);
+  if (!text.empty() && text.front() == ' ') text.erase(0, 1);
+  return text;
+}
+
+std::optional<float> numberIn(const std::string& text) {
+  try {
+    return numericValue(text);
+  } catch (const RuntimeError&) {
+    return std::nullopt;
+  }
+}
+
+// Lines that hold an LF: a file written with LF-only line ends, which the
+// door reads as one line.
+const char kLfOnly[] = "its lines end in LF alone; the door needs CR LF";
+
+class DoorCheck {
+ public:
+  DoorCheck(const VariantProfile& profile, const std::vector<std::string>& arguments,
+            const CheckDevices& devices)
+      : profile_(profile), arguments_(arguments), devices_(devices) {}
+
+  std::vector<CheckLine> run() {
+    add(Verdict::ok, "door directory: " + plain(devices_.facts.currentDirectory()) + " (" +
+                         profile_.program + ", " + profile_.title + ")");
+    checkOptions();
+    checkConfig();
+    checkMenu();
+    checkDropFile();
+    checkPort();
+    checkMode();
+    checkTextFile("HELP.INF", "the help text, menu choice 1");
+    checkTextFile("files.lst", "the list of files, menu choice 2");
+    checkBatchFile();
+    checkHandOff();
+    if (options_.logPath) checkLog(*options_.logPath);
+    return std::move(lines_);
+  }
+
+ private:
+  void add(Verdict verdict, std::string text) { lines_.push_back({verdict, std::move(text)}); }
+
+  void checkOptions() {
+    try {
+      options_ = parseDoorOptions(arguments_);
+    } catch (const OptionError& error) {
+      add(Verdict::wrong, std::string("options: ") + error.what() + "; the door ends at start-up");
+      return;
+    }
+    lockedRate_ = lockedRateOf(options_.commandTail);
+    std::string text = "options:";
+    if (!options_.commandTail.empty()) text += " command tail " + quoted(options_.commandTail);
+    if (lockedRate_ != 0) text += " (rate locked at " + numberShown(lockedRate_) + ")";
+    if (options_.dropFile) text += " --drop-file " + plain(*options_.dropFile);
+    if (options_.logPath) text += " --log " + plain(*options_.logPath);
+    if (options_.utf8) text += " --utf8";
+    if (text == "options:") text += " none besides --check";
+    add(Verdict::ok, text);
+  }
+
+  void checkConfig() {
+    static const std::array<const char*, kConfigItems> kNames = {"drop file", "port", "BBS name",
+                                                                 "idle limit", "minutes allowed"};
+    std::unique_ptr<InputFile> file;
+    try {
+      file = devices_.files.openForReading("KVRN.CFG");
+    } catch (const RuntimeError& error) {
+      addFileError("KVRN.CFG", error, "the door ends at start-up");
+      return;
+    }
+    TextReader reader(*file);
+    std::array<std::string, kConfigItems> items;
+    int read = 0;
+    std::optional<CheckLine> stop;
+    try {
+      for (; read < kConfigItems; ++read) items[read] = readConfigItem(reader);
+    } catch (const RuntimeError& error) {
+      const std::string item =
+          "KVRN.CFG item " + std::to_string(read + 1) + ", " + kNames[read] + ": ";
+      if (error.code() != kInputPastEnd) {
+        stop = CheckLine{Verdict::wrong, item + errorText(error)};
+      } else {
+        stop = CheckLine{Verdict::missing,
+                         item +
+                             (read == 0 ? std::string("the file holds no item")
+                                        : "the file ends after item " + std::to_string(read)) +
+                             " (error 62 at start-up)" + lfOnlyHint("KVRN.CFG")};
+      }
+    }
+    configItemsRead_ = read;
+    for (int i = 0; i < read; ++i) addConfigItem(i, kNames[i], items[i]);
+    if (stop) lines_.push_back(*stop);
+    if (read > 0) config_.dropFilePath = items[0];
+    if (read > 1) portName_ = items[1];
+    if (read > 4) config_.allowedMinutes = numberIn(items[4]).value_or(0);
+  }
+
+  // Why a set-up file may end too soon: written with LF-only line ends, its
+  // lines run together.
+  std::string lfOnlyHint(const std::string& name) {
+    std::string start(kLookedBytes, '\0');
+    try {
+      start.resize(devices_.files.openForReading(name)->readSome(start));
+    } catch (const RuntimeError&) {
+      return "";
+    }
+    if (start.find('\n') == std::string::npos || start.find('\r') != std::string::npos) return "";
+    return std::string("; ") + kLfOnly;
+  }
+
+  void addConfigItem(int index, const char* name, const std::string& value) {
+    const std::string item = "KVRN.CFG item " + std::to_string(index + 1) + ", " + name + ": ";
+    switch (index) {
+      case 0:
+        if (options_.dropFile) {
+          add(Verdict::ok, item + quoted(value) + ", --drop-file " + plain(*options_.dropFile) +
+                               " in its place");
+        } else {
+          add(Verdict::ok, item + quoted(value));
+        }
+        return;
+      case 1:
+        add(Verdict::ok, item + quoted(value));
+        return;
+      case 2: {
+        std::string goodbye = profile_.goodbyeText + value;
+        goodbye.erase(0, goodbye.find_first_not_of(' '));
+        add(Verdict::ok, item + quoted(value) + ", the goodbye reads " + quoted(goodbye));
+        return;
+      }
+      case 3:
+        addMinutesItem(item, value, "a caller is logged off at once");
+        return;
+      default:
+        addMinutesItem(item, value, "the caller's time is over at once");
+        return;
+    }
+  }
+
+  // A limit in minutes: a positive number, or the visit goes wrong at once.
+  void addMinutesItem(const std::string& item, const std::string& value, const char* otherwise) {
+    const std::optional<float> minutes = numberIn(value);
+    if (!minutes || *minutes <= 0) {
+      add(Verdict::wrong, item + quoted(value) + " is no number of minutes: " + otherwise);
+    } else {
+      add(Verdict::ok, item + quoted(value) + " (" + numberShown(*minutes) + " minutes)");
+    }
+  }
+
+  void checkMenu() {
+    std::unique_ptr<InputFile> file;
+    try {
+      file = devices_.files.openForReading("MAIN.MNU");
+    } catch (const RuntimeError& error) {
+      addFileError("MAIN.MNU", error, "the door ends at start-up");
+      return;
+    }
+    TextReader reader(*file);
+    int read = 0;
+    std::string prompt;
+    try {
+      for (; read < kMenuLines; ++read) {
+        const std::string line = readMenuLine(reader);
+        if (read == 4) prompt = line;
+      }
+    } catch (const RuntimeError& error) {
+      if (error.code() != kInputPastEnd) {
+        add(Verdict::wrong, "MAIN.MNU: " + errorText(error));
+        return;
+      }
+      add(Verdict::wrong, "MAIN.MNU: " + std::to_string(read) + (read == 1 ? " line" : " lines") +
+                              ", seven needed (error 62 at start-up)" + lfOnlyHint("MAIN.MNU"));
+      return;
+    }
+    add(Verdict::ok, "MAIN.MNU: seven lines, the menu prompt " + quoted(prompt));
+  }
+
+  void checkDropFile() {
+    const std::string& path = options_.dropFile ? *options_.dropFile : config_.dropFilePath;
+    if (!options_.dropFile && configItemsRead_ < 1) {
+      add(Verdict::missing, "drop file: not known, KVRN.CFG names none");
+      return;
+    }
+    const std::string item = "drop file " + quoted(path) + ": ";
+    try {
+      checkDropFileName(path);
+    } catch (const RuntimeError&) {
+      add(Verdict::wrong, item + "no file name (error 64 at start-up)");
+      return;
+    }
+    try {
+      const std::unique_ptr<InputFile> file = devices_.files.openForReading(path);
+      std::array<char, 1> first{};
+      if (file->readSome(first) == 0) {
+        add(Verdict::wrong, item + "empty; a visit runs in local mode without a caller's name");
+        return;
+      }
+    } catch (const RuntimeError& error) {
+      if (error.code() == kFileNotFound) {
+        add(Verdict::missing, item + "not found; a visit creates it empty and runs in local mode");
+      } else {
+        add(Verdict::wrong, item + errorText(error));
+      }
+      return;
+    }
+    DropFileCaller caller;
+    try {
+      caller = readDropFile(devices_.files, path);
+    } catch (const RuntimeError& error) {
+      add(Verdict::wrong, item + formatName(path) + ", " + errorText(error) + " at start-up");
+      return;
+    }
+    dropFileRead_ = true;
+    baudText_ = caller.baudText;
+    try {
+      baudText_ = rateAfterLock(lockedRate_, caller.baudText);
+    } catch (const RuntimeError&) {
+    }
+    std::string text = item + formatName(path);
+    if (!caller.node.empty()) text += ", node " + quoted(caller.node);
+    text += ", caller " + quoted(shownName(caller.callerName));
+    text += caller.graphicsMode == 2 ? ", ANSI" : ", plain text";
+    text += ", rate " + quoted(caller.baudText);
+    if (baudText_ != caller.baudText) text += " (" + quoted(baudText_) + " with the lock)";
+    if (caller.minutesLeft > 0) {
+      text += ", " + numberShown(caller.minutesLeft) + " minutes left";
+      if (caller.minutesLeft < config_.allowedMinutes) text += ", which shortens the visit";
+    } else {
+      text += ", no minutes left given";
+    }
+    if (caller.sysopDisplay == -1) text += ", the operator's screen shows the visit";
+    add(Verdict::ok, text);
+  }
+
+  static std::string formatName(const std::string& path) {
+    switch (dropFileFormat(path)) {
+      case DropFileFormat::door32Sys:
+        return "DOOR32.SYS format";
+      case DropFileFormat::doorSys:
+        return "DOOR.SYS format";
+      case DropFileFormat::dorinfoDef:
+        return "DORINFOn.DEF format";
+      default:
+        return "128-byte record";
+    }
+  }
+
+  void checkPort() {
+    if (!portName_) {
+      add(Verdict::missing, "port: not known, KVRN.CFG names none");
+      return;
+    }
+    port_ = devices_.serial.describePort(*portName_);
+    std::string text = "port " + quoted(*portName_);
+    if (!port_.device.empty() && port_.device != *portName_)
+      text += " (" + plain(port_.device) + ")";
+    text += ": ";
+    const std::string problem = portProblem(port_);
+    if (!problem.empty()) {
+      std::string why = plain(problem);
+      if (port_.kind == PortFacts::Kind::missing && !port_.problem.empty()) {
+        why += " (" + plain(port_.problem) + ")";
+      }
+      add(Verdict::wrong, text + why + "; a visit runs in local mode");
+      return;
+    }
+    switch (port_.kind) {
+      case PortFacts::Kind::none:
+        text += "no device, local mode";
+        break;
+      case PortFacts::Kind::serialPort:
+        text += port_.carrier ? "a serial port, carrier present" : "a serial port, no carrier";
+        break;
+      case PortFacts::Kind::pseudoTerminal:
+        text += port_.carrier ? "a pseudo-terminal, its far end open (carrier)"
+                              : "a pseudo-terminal, its far end closed (no carrier)";
+        break;
+      default:
+        text += port_.carrier ? "a terminal without modem lines, open (carrier)"
+                              : "a terminal without modem lines, closed (no carrier)";
+        break;
+    }
+    if (port_.ownTerminal) text += ", the door's own terminal";
+    add(Verdict::ok, text);
+  }
+
+  // The decision a visit makes, test by test, with every reason that holds.
+  void checkMode() {
+    if (!portName_) return;
+    const std::string& portName = *portName_;
+    SerialLink& serial = devices_.serial;
+    const bool ownTerminal = serial.isDoorsOwnTerminal(portName);
+    std::vector<std::string> reasons;
+    const bool com0 = portName == "COM0";
+    if (!ownTerminal && !serial.carrierPresent(portName) && !com0) {
+      const std::string problem = portProblem(port_);
+      reasons.push_back(problem.empty() ? "no carrier on " + quoted(portName)
+                                        : quoted(portName) + " " + plain(problem));
+    }
+    const float rate = numberIn(baudText_).value_or(0);
+    if (!ownTerminal && rate < 1) {
+      reasons.push_back(dropFileRead_ ? "the drop file's rate " + quoted(baudText_) + " is no rate"
+                                      : "no rate without a drop file");
+    }
+    if (com0) reasons.push_back("the port is COM0");
+    if (!reasons.empty()) {
+      std::string text = "mode: local, nothing goes to the port: ";
+      for (std::size_t i = 0; i < reasons.size(); ++i) text += (i ? "; " : "") + reasons[i];
+      add(Verdict::ok, text);
+      return;
+    }
+    if (ownTerminal) {
+      add(Verdict::ok, "mode: remote, the caller on the door's own terminal");
+      return;
+    }
+    const std::string remote = "mode: remote, the caller on " + quoted(portName);
+    if (port_.kind == PortFacts::Kind::serialPort && !portSpeed(lineRate(baudText_))) {
+      add(Verdict::wrong, remote + ", but a serial port takes no rate " + quoted(baudText_) +
+                              " (error 64 at start-up)");
+      return;
+    }
+    add(Verdict::ok, remote + " at " + quoted(baudText_));
+  }
+
+  void checkTextFile(const std::string& name, const std::string& use) {
+    const std::string item = name + " (" + use + "): ";
+    try {
+      const std::unique_ptr<InputFile> file = devices_.files.openForReading(name);
+      TextReader reader(*file);
+      std::size_t lines = 0;
+      bool lfInside = false;
+      std::string line;
+      while (!reader.atEnd()) {
+        reader.readLine(line);
+        ++lines;
+        lfInside = lfInside || line.find('\n') != std::string::npos;
+      }
+      if (lfInside) {
+        add(Verdict::wrong, item + kLfOnly);
+      } else {
+        add(Verdict::ok, item + std::to_string(lines) + (lines == 1 ? " line" : " lines"));
+      }
+    } catch (const RuntimeError& error) {
+      addFileError(name, error,
+                   "the choice ends the visit with error " + std::to_string(error.code()), item);
+    }
+  }
+
+  void checkBatchFile() {
+    std::string interpreter = devices_.facts.variable("COMSPEC");
+    const bool fromComspec = !interpreter.empty();
+    if (!fromComspec) interpreter = "/bin/sh";
+    const std::string runBy = fromComspec ? "COMSPEC's " + plain(interpreter) : interpreter;
+    std::string start;
+    try {
+      const std::unique_ptr<InputFile> file = devices_.files.openForReading("KVRN3.BAT");
+      start.resize(kLookedBytes);
+      start.resize(file->readSome(start));
+    } catch (const RuntimeError& error) {
+      if (error.code() == kFileNotFound) {
+        add(Verdict::missing,
+            "KVRN3.BAT: not found; restore requests are taken and nothing "
+            "restores them");
+      } else {
+        add(Verdict::wrong, "KVRN3.BAT: " + errorText(error));
+      }
+      return;
+    }
+    if (!devices_.facts.canRun(interpreter)) {
+      add(Verdict::wrong, "KVRN3.BAT: found, but " + runBy + " cannot be run");
+      return;
+    }
+    const std::string base = interpreter.substr(interpreter.rfind('/') + 1);
+    if (base.ends_with("sh") && start.find('\r') != std::string::npos) {
+      add(Verdict::wrong, "KVRN3.BAT: found, but its lines end in CR LF, which " + runBy +
+                              " takes as part of each command");
+      return;
+    }
+    add(Verdict::ok, "KVRN3.BAT: found, run by " + runBy);
+  }
+
+  void checkHandOff() {
+    if (devices_.facts.canCreate("PENDQ.DAT")) {
+      add(Verdict::ok, "PENDQ.DAT: the directory takes it");
+    } else {
+      add(Verdict::wrong,
+          "PENDQ.DAT: the door cannot write it here; a restore request ends "
+          "the visit with an error");
+    }
+  }
+
+  void checkLog(const std::string& path) {
+    if (devices_.facts.canCreate(path)) {
+      add(Verdict::ok, "log " + plain(path) + ": can be appended to");
+    } else {
+      add(Verdict::wrong, "log " + plain(path) + ": cannot be written; the visit goes on unlogged");
+    }
+  }
+
+  void addFileError(const std::string& name, const RuntimeError& error,
+                    const std::string& consequence, std::string item = {}) {
+    if (item.empty()) item = name + ": ";
+    if (error.code() == kFileNotFound) {
+      add(Verdict::missing, item + "not found; " + consequence);
+    } else {
+      add(Verdict::wrong, item + errorText(error) + "; " + consequence);
+    }
+  }
+
+  const VariantProfile& profile_;
+  const std::vector<std::string>& arguments_;
+  const CheckDevices& devices_;
+  std::vector<CheckLine> lines_;
+
+  DoorOptions options_;
+  float lockedRate_ = 0;
+  DoorConfig config_;
+  int configItemsRead_ = 0;
+  std::optional<std::string> portName_;
+  PortFacts port_;
+  bool dropFileRead_ = false;
+  std::string baudText_;
+};
+
+}  // namespace
+
+bool checkAsked(const std::vector<std::string>& arguments) {
+  return std::find(arguments.begin(), arguments.end(), kCheckOption) != arguments.end();
+}
+
+std::vector<CheckLine> checkDoorDirectory(const VariantProfile& profile,
+                                          const std::vector<std::string>& arguments,
+                                          const CheckDevices& devices) {
+  return DoorCheck(profile, arguments, devices).run();
+}
+
+std::string checkReportText(const std::vector<CheckLine>& lines) {
+  std::string text;
+  for (const CheckLine& line : lines) {
+    switch (line.verdict) {
+      case Verdict::ok:
+        text += "ok       ";
+        break;
+      case Verdict::missing:
+        text += "missing  ";
+        break;
+      case Verdict::wrong:
+        text += "wrong    ";
+        break;
+    }
+    text += line.text + "\n";
+  }
+  return text;
+}
+
+int checkExitStatus(const std::vector<CheckLine>& lines) {
+  return std::all_of(lines.begin(), lines.end(),
+                     [](const CheckLine& line) { return line.verdict == Verdict::ok; })
+             ? 0
+             : 1;
+}
+
+}  // namespace door

@@ -1,0 +1,333 @@
+#include "startup/door_check.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fakes/fake_platform.h"
+#include "startup/profiles.h"
+
+namespace door {
+namespace {
+
+using fakes::FakePlatform;
+using Verdict = CheckLine::Verdict;
+
+class FakeSetupFacts : public SetupFacts {
+ public:
+  std::string currentDirectory() override { return "/srv/door"; }
+  std::string variable(const std::string& name) override {
+    const auto found = variables.find(name);
+    return found == variables.end() ? "" : found->second;
+  }
+  bool canRun(const std::string& program) override { return runnable.count(program) > 0; }
+  bool canCreate(const std::string& name) override { return !readOnly.count(name); }
+
+  std::map<std::string, std::string> variables;
+  std::set<std::string> runnable{"/bin/sh"};
+  std::set<std::string> readOnly;
+};
+
+// The 128-byte record of a caller at 2400 bit/s with ANSI.
+std::string callerRecord(const std::string& rate = " 2400") {
+  std::string record(128, ' ');
+  record.replace(0, 2, " 0");
+  record[11] = 'Y';
+  record.replace(18, 5, rate);
+  record.replace(84, 12, "Ada Lovelace");
+  return record;
+}
+
+const char kConfig[] = "CALLER.DAT\r\nCOM2\r\nExample BBS\r\n5\r\n30\r\n";
+const char kMenu[] =
+    "1) Help\r\n2) Files\r\n3) Restore\r\n4) Leave\r\nChoice?\r\nFile name?\r\nVolume?\r\n";
+
+// DOOR32.SYS of a telnet caller with ANSI, 45 minutes left, node 3.
+std::string door32(const std::string& commType = "2") {
+  return commType +
+         "\r\n7\r\n115200\r\nHarbour BBS\r\n12\r\nAnne Read\r\nSparrow\r\n20\r\n45\r\n1\r\n3\r\n";
+}
+
+// A door directory in place, on fake devices: a caller on COM2 at 2400.
+struct DoorDirectory {
+  DoorDirectory() {
+    fake.files.contents = {{"KVRN.CFG", kConfig},
+                           {"MAIN.MNU", kMenu},
+                           {"CALLER.DAT", callerRecord()},
+                           {"HELP.INF", "Help one\r\nHelp two\r\n"},
+                           {"FILES.LST", "GAME.ZIP  games\r\n"},
+                           {"KVRN3.BAT", "echo restoring \"$1\"\n"}};
+  }
+
+  std::vector<CheckLine> check() {
+    const auto before = fake.files.contents;
+    std::vector<CheckLine> lines =
+        checkDoorDirectory(vorbeckProfile(), arguments, {fake.files, fake.serial, facts});
+    // The check reads; it never makes, changes or removes a file.
+    EXPECT_EQ(fake.files.contents, before);
+    EXPECT_TRUE(fake.serial.openedWith.empty());
+    EXPECT_EQ(fake.serial.sent, "");
+    return lines;
+  }
+
+  FakePlatform fake;
+  FakeSetupFacts facts;
+  std::vector<std::string> arguments{"--check"};
+};
+
+// The line that begins with the item's name; fails the test without one.
+CheckLine lineOf(const std::vector<CheckLine>& lines, const std::string& item) {
+  for (const CheckLine& line : lines) {
+    if (line.text.starts_with(item)) return line;
+  }
+  ADD_FAILURE() << "no line for " << item << " in\n" << checkReportText(lines);
+  return {};
+}
+
+TEST(DoorCheckTest, ADoorDirectoryInPlaceHasALineForEveryItemAllOk) {
+  DoorDirectory directory;
+  const std::vector<CheckLine> lines = directory.check();
+  const std::vector<std::string> items = {"door directory: /srv/door",
+                                          "options:",
+                                          "KVRN.CFG item 1",
+                                          "KVRN.CFG item 2",
+                                          "KVRN.CFG item 3",
+                                          "KVRN.CFG item 4",
+                                          "KVRN.CFG item 5",
+                                          "MAIN.MNU",
+                                          "drop file",
+                                          "port",
+                                          "mode",
+                                          "HELP.INF",
+                                          "files.lst",
+                                          "KVRN3.BAT",
+                                          "PENDQ.DAT"};
+  ASSERT_EQ(lines.size(), items.size()) << checkReportText(lines);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    EXPECT_TRUE(lines[i].text.starts_with(items[i])) << lines[i].text;
+    EXPECT_EQ(lines[i].verdict, Verdict::ok) << lines[i].text;
+  }
+  EXPECT_EQ(checkExitStatus(lines), 0);
+  EXPECT_EQ(lineOf(lines, "KVRN.CFG item 3").text,
+            "KVRN.CFG item 3, BBS name: \"Example BBS\", the goodbye reads \"Vorbeck Returning "
+            "you to the Example BBS\"");
+  EXPECT_EQ(lineOf(lines, "drop file").text,
+            "drop file \"CALLER.DAT\": 128-byte record, caller \"Ada Lovelace\", ANSI, rate "
+            "\" 2400\", no minutes left given");
+  EXPECT_EQ(lineOf(lines, "port").text,
+            "port \"COM2\" (/dev/ttyS1): a serial port, carrier present");
+  EXPECT_EQ(lineOf(lines, "mode").text, "mode: remote, the caller on \"COM2\" at \" 2400\"");
+  EXPECT_EQ(lineOf(lines, "KVRN3.BAT").text, "KVRN3.BAT: found, run by /bin/sh");
+}
+
+// Each mistake a new set-up makes, and the line that names it.
+TEST(DoorCheckTest, EverySetUpMistakeIsCaughtOnItsLine) {
+  const struct {
+    const char* mistake;
+    std::function<void(DoorDirectory&)> make;
+    const char* item;
+    Verdict verdict;
+    const char* says;
+  } cases[] = {
+      {"no KVRN.CFG", [](DoorDirectory& t) { t.fake.files.contents.erase("KVRN.CFG"); }, "KVRN.CFG",
+       Verdict::missing, "not found"},
+      {"KVRN.CFG with LF-only line ends",
+       [](DoorDirectory& t) {
+         t.fake.files.contents["KVRN.CFG"] = "CALLER.DAT\nCOM2\nExample BBS\n5\n30\n";
+       },
+       "KVRN.CFG item 2", Verdict::missing, "LF alone"},
+      {"KVRN.CFG with four items",
+       [](DoorDirectory& t) {
+         t.fake.files.contents["KVRN.CFG"] = "CALLER.DAT\r\nCOM2\r\nExample BBS\r\n5\r\n";
+       },
+       "KVRN.CFG item 5", Verdict::missing, "ends after item 4 (error 62"},
+      {"an unquoted BBS name with a comma moves the items on",
+       [](DoorDirectory& t) {
+         t.fake.files.contents["KVRN.CFG"] = "CALLER.DAT\r\nCOM2\r\nBits, Bytes BBS\r\n5\r\n30\r\n";
+       },
+       "KVRN.CFG item 4", Verdict::wrong, "\"Bytes BBS\" is no number of minutes"},
+      {"an idle limit of 0",
+       [](DoorDirectory& t) {
+         t.fake.files.contents["KVRN.CFG"] = "CALLER.DAT\r\nCOM2\r\nExample BBS\r\n0\r\n30\r\n";
+       },
+       "KVRN.CFG item 4", Verdict::wrong, "logged off at once"},
+      {"minutes allowed in words",
+       [](DoorDirectory& t) {
+         t.fake.files.contents["KVRN.CFG"] = "CALLER.DAT\r\nCOM2\r\nExample BBS\r\n5\r\nthirty\r\n";
+       },
+       "KVRN.CFG item 5", Verdict::wrong, "time is over at once"},
+      {"a blank line before the drop file leaves it no name",
+       [](DoorDirectory& t) {
+         t.fake.files.contents["KVRN.CFG"] = "\r\nCALLER.DAT\r\nCOM2\r\nExample BBS\r\n5\r\n30\r\n";
+       },
+       "drop file", Verdict::wrong, "no file name (error 64"},
+      {"no MAIN.MNU", [](DoorDirectory& t) { t.fake.files.contents.erase("MAIN.MNU"); }, "MAIN.MNU",
+       Verdict::missing, "not found"},
+      {"MAIN.MNU of six lines",
+       [](DoorDirectory& t) {
+         t.fake.files.contents["MAIN.MNU"] = "1\r\n2\r\n3\r\n4\r\nChoice?\r\nFile?\r\n";
+       },
+       "MAIN.MNU", Verdict::wrong, "6 lines, seven needed"},
+      {"MAIN.MNU with LF-only line ends",
+       [](DoorDirectory& t) { t.fake.files.contents["MAIN.MNU"] = "1\n2\n3\n4\nC?\nF?\nV?\n"; },
+       "MAIN.MNU", Verdict::wrong, "LF alone"},
+      {"no drop file where KVRN.CFG says",
+       [](DoorDirectory& t) { t.fake.files.contents.erase("CALLER.DAT"); }, "drop file",
+       Verdict::missing, "not found; a visit creates it empty"},
+      {"an empty drop file left by an earlier visit",
+       [](DoorDirectory& t) { t.fake.files.contents["CALLER.DAT"] = ""; }, "drop file",
+       Verdict::wrong, "empty"},
+      {"a DOOR.SYS cut short",
+       [](DoorDirectory& t) {
+         t.fake.files.contents["DOOR.SYS"] = "COM1:\r\n19200\r\n8\r\n";
+         t.arguments.push_back("--drop-file=DOOR.SYS");
+       },
+       "drop file", Verdict::wrong, "DOOR.SYS format, error 62"},
+      {"an option the door does not know",
+       [](DoorDirectory& t) { t.arguments.push_back("--dropfile=DOOR.SYS"); }, "options",
+       Verdict::wrong, "Unknown option --dropfile"},
+      {"a port that does not exist",
+       [](DoorDirectory& t) {
+         t.fake.serial.port = {"/dev/ttyS1", PortFacts::Kind::missing, false, false,
+                               "No such file or directory"};
+         t.fake.serial.carrier = false;
+       },
+       "port", Verdict::wrong, "does not exist (No such file or directory)"},
+      {"a port that is not a terminal",
+       [](DoorDirectory& t) {
+         t.fake.serial.port = {"/dev/null", PortFacts::Kind::notTerminal, false, false, ""};
+         t.fake.serial.carrier = false;
+       },
+       "port", Verdict::wrong, "is not a terminal"},
+      {"a port the door may not open",
+       [](DoorDirectory& t) {
+         t.fake.serial.port = {"/dev/ttyS1", PortFacts::Kind::unopenable, false, false,
+                               "Permission denied"};
+         t.fake.serial.carrier = false;
+       },
+       "port", Verdict::wrong, "cannot be opened (Permission denied)"},
+      {"a rate no serial port takes",
+       [](DoorDirectory& t) { t.fake.files.contents["CALLER.DAT"] = callerRecord("14400"); },
+       "mode", Verdict::wrong, "takes no rate \"14400\" (error 64"},
+      {"no HELP.INF", [](DoorDirectory& t) { t.fake.files.contents.erase("HELP.INF"); }, "HELP.INF",
+       Verdict::missing, "not found"},
+      {"files.lst with LF-only line ends",
+       [](DoorDirectory& t) { t.fake.files.contents["FILES.LST"] = "A.ZIP\nB.ZIP\n"; }, "files.lst",
+       Verdict::wrong, "LF alone"},
+      {"files.lst a directory",
+       [](DoorDirectory& t) {
+         t.fake.files.contents.erase("FILES.LST");
+         t.fake.files.directories.insert("files.lst");
+       },
+       "files.lst", Verdict::wrong, "error 75"},
+      {"no KVRN3.BAT", [](DoorDirectory& t) { t.fake.files.contents.erase("KVRN3.BAT"); },
+       "KVRN3.BAT", Verdict::missing, "not found"},
+      {"COMSPEC naming a program that is not there",
+       [](DoorDirectory& t) { t.facts.variables["COMSPEC"] = "C:\\COMMAND.COM"; }, "KVRN3.BAT",
+       Verdict::wrong, "COMSPEC's C:\\COMMAND.COM cannot be run"},
+      {"KVRN3.BAT with DOS line ends for /bin/sh",
+       [](DoorDirectory& t) { t.fake.files.contents["KVRN3.BAT"] = "echo restoring\r\n"; },
+       "KVRN3.BAT", Verdict::wrong, "CR LF"},
+      {"a directory that does not take PENDQ.DAT",
+       [](DoorDirectory& t) { t.facts.readOnly.insert("PENDQ.DAT"); }, "PENDQ.DAT", Verdict::wrong,
+       "cannot write it"},
+      {"a log that cannot be written",
+       [](DoorDirectory& t) {
+         t.arguments.push_back("--log=/var/log/door/visits.log");
+         t.facts.readOnly.insert("/var/log/door/visits.log");
+       },
+       "log /var/log/door/visits.log", Verdict::wrong, "cannot be written"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mistake);
+    DoorDirectory directory;
+    c.make(directory);
+    const std::vector<CheckLine> lines = directory.check();
+    const CheckLine line = lineOf(lines, c.item);
+    EXPECT_EQ(line.verdict, c.verdict) << line.text;
+    EXPECT_NE(line.text.find(c.says), std::string::npos) << line.text;
+    EXPECT_EQ(checkExitStatus(lines), 1);
+  }
+}
+
+TEST(DoorCheckTest, ModeLineGivesTheVisitsDecisionAndEveryReasonForLocalMode) {
+  const struct {
+    const char* setUp;
+    std::function<void(DoorDirectory&)> make;
+    const char* says;
+  } cases[] = {
+      {"no carrier", [](DoorDirectory& t) { t.fake.serial.carrier = false; },
+       "mode: local, nothing goes to the port: no carrier on \"COM2\""},
+      {"COM0",
+       [](DoorDirectory& t) {
+         t.fake.files.contents["KVRN.CFG"] = "CALLER.DAT\r\nCOM0\r\nExample BBS\r\n5\r\n30\r\n";
+         t.fake.serial.port = {"", PortFacts::Kind::none, false, false, ""};
+       },
+       "mode: local, nothing goes to the port: the port is COM0"},
+      {"a local log-on and no carrier",
+       [](DoorDirectory& t) {
+         t.fake.files.contents["CALLER.DAT"] = callerRecord("LOCAL");
+         t.fake.serial.carrier = false;
+       },
+       "mode: local, nothing goes to the port: no carrier on \"COM2\"; the drop file's rate "
+       "\"LOCAL\" is no rate"},
+      {"the door's own terminal, whatever the drop file says",
+       [](DoorDirectory& t) {
+         t.fake.files.contents["DOOR32.SYS"] = door32("0");
+         t.arguments.push_back("--drop-file=DOOR32.SYS");
+         t.fake.serial.ownTerminalPort = "COM2";
+         t.fake.serial.carrier = false;
+       },
+       "mode: remote, the caller on the door's own terminal"},
+      {"a locked rate", [](DoorDirectory& t) { t.arguments.push_back("/C"); },
+       "mode: remote, the caller on \"COM2\" at \" 19200\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setUp);
+    DoorDirectory directory;
+    c.make(directory);
+    const std::vector<CheckLine> lines = directory.check();
+    const CheckLine line = lineOf(lines, "mode");
+    EXPECT_EQ(line.verdict, Verdict::ok);
+    EXPECT_EQ(line.text, c.says);
+  }
+}
+
+TEST(DoorCheckTest, DropFileLineNamesFormatCallerGraphicsRateAndMinutes) {
+  DoorDirectory directory;
+  directory.fake.files.contents["DOOR32.SYS"] = door32();
+  directory.arguments.push_back("--drop-file=DOOR32.SYS");
+  const std::vector<CheckLine> lines = directory.check();
+  EXPECT_EQ(lineOf(lines, "KVRN.CFG item 1").text,
+            "KVRN.CFG item 1, drop file: \"CALLER.DAT\", --drop-file DOOR32.SYS in its place");
+  EXPECT_EQ(lineOf(lines, "drop file").text,
+            "drop file \"DOOR32.SYS\": DOOR32.SYS format, node \"3\", caller \"Anne Read\", "
+            "ANSI, rate \"115200\", 45 minutes left");
+  EXPECT_EQ(checkExitStatus(lines), 0);
+}
+
+TEST(DoorCheckTest, TextFromTheFilesReachesTheReportByItsGlyphsOnly) {
+  // A garbled KVRN.CFG must not move the operator's cursor or change colours.
+  DoorDirectory directory;
+  directory.fake.files.contents["KVRN.CFG"] = "CALLER.DAT\r\nCOM2\r\nBBS\x1b[2J\x9b\r\n5\r\n30\r\n";
+  const std::string report = checkReportText(directory.check());
+  EXPECT_EQ(report.find('\x1b'), std::string::npos);
+  EXPECT_NE(report.find("BBS←[2J¢"), std::string::npos) << report;
+}
+
+TEST(CheckReportTest, VerdictColumnFirstAndExitStatusOneForAnyLineNotOk) {
+  const std::vector<CheckLine> lines = {
+      {Verdict::ok, "a"}, {Verdict::missing, "b"}, {Verdict::wrong, "c"}};
+  EXPECT_EQ(checkReportText(lines), "ok       a\nmissing  b\nwrong    c\n");
+  EXPECT_EQ(checkExitStatus(lines), 1);
+  EXPECT_EQ(checkExitStatus({{Verdict::ok, "a"}}), 0);
+  EXPECT_TRUE(checkAsked({"/C", "--check"}));
+  EXPECT_FALSE(checkAsked({"/C", "--checkup"}));
+}
+
+}  // namespace
+}  // namespace door

@@ -1,0 +1,92 @@
+// --check run as the BBS would start the door, with the door directory and
+// the caller's line of a visit: one line an item on standard output, exit
+// status 1 for anything missing or wrong, and nothing sent to the caller,
+// made in the directory or changed on the operator's terminal.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/visit.h"
+
+namespace door::e2e {
+namespace {
+
+std::vector<std::string> reportLines(std::string bytes) {
+  std::erase(bytes, '\r');
+  std::vector<std::string> lines;
+  std::istringstream in(bytes);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool hasLine(const std::vector<std::string>& lines, const std::string& start) {
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& line) { return line.starts_with(start); });
+}
+
+struct CheckRun {
+  int status = -1;
+  std::vector<std::string> lines;
+  std::string report;
+};
+
+CheckRun runCheck(SessionSetup setup) {
+  setup.program = programPath("KVRN2");
+  setup.arguments.insert(setup.arguments.begin(), "--check");
+  const std::map<std::string, std::string> files = setup.files;
+  DoorSession door(setup);
+  CheckRun run;
+  run.status = door.waitForExit().value_or(-1);
+  door.settle();
+  run.report = door.consoleBytes();
+  run.lines = reportLines(run.report);
+  EXPECT_EQ(door.callerBytes(), "");
+  EXPECT_TRUE(door.terminalGivenBack());
+  // Nothing made or changed: no drop file created, no PENDQ.DAT.
+  for (const auto& [name, bytes] : files) EXPECT_EQ(door.readFile(name), bytes) << name;
+  EXPECT_FALSE(door.readFile("PENDQ.DAT"));
+  return run;
+}
+
+TEST(CheckOptionTest, ADoorDirectoryInPlaceIsAllOkWithTheCallersLineRemote) {
+  SessionSetup setup;
+  setup.files = doorFiles(VisitFiles{});
+  const CheckRun run = runCheck(setup);
+  EXPECT_EQ(run.status, 0) << run.report;
+  ASSERT_EQ(run.lines.size(), 15u) << run.report;
+  for (const std::string& line : run.lines) EXPECT_TRUE(line.starts_with("ok       ")) << line;
+  EXPECT_TRUE(hasLine(run.lines, "ok       port \"COM2\" (/dev/pts/")) << run.report;
+  EXPECT_TRUE(hasLine(run.lines, "ok       mode: remote, the caller on \"COM2\" at \"2400 \""))
+      << run.report;
+}
+
+TEST(CheckOptionTest, ABrokenDoorDirectoryNamesEachMistakeAndExitsOne) {
+  VisitFiles visit;
+  visit.config.port = "COM5";
+  visit.config.allowedMinutes = "thirty";
+  SessionSetup setup;
+  setup.files = doorFiles(visit);
+  setup.files.erase("HELP.INF");
+  setup.files.erase("KVRN3.BAT");
+  setup.files["MAIN.MNU"] = "1\n2\n3\n4\nChoice?\nFile?\nVolume?\n";
+  setup.environment["KVRN_COM5"] = "/dev/null";
+  const CheckRun run = runCheck(setup);
+  EXPECT_EQ(run.status, 1) << run.report;
+  for (const char* mistake : {
+           "wrong    KVRN.CFG item 5, minutes allowed: \"thirty\" is no number of minutes",
+           "wrong    MAIN.MNU: 1 line, seven needed (error 62 at start-up); its lines end in LF",
+           "wrong    port \"COM5\" (/dev/null): is not a terminal; a visit runs in local mode",
+           "ok       mode: local, nothing goes to the port: \"COM5\" is not a terminal",
+           "missing  HELP.INF (the help text, menu choice 1): not found",
+           "missing  KVRN3.BAT: not found",
+       }) {
+    EXPECT_TRUE(hasLine(run.lines, mistake)) << mistake << "\nin\n" << run.report;
+  }
+}
+
+}  // namespace
+}  // namespace door::e2e
