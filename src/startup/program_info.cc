@@ -10,7 +10,7 @@ std::string helpText(const VariantProfile& profile) {
   return "Usage: " + p + " [/C | /C=RATE] [--drop-file PATH] [--log PATH] [--utf8]\n"
          "       " + p + " --check [OPTIONS] | --help | --version\n" +
          profile.title + ", a BBS door for archive restore requests. The BBS starts it in\n"
-         "the door directory with the caller's line open.\n"
+         "the door directory with the caller's line open. More in man " + p + ".\n"
          "\n"
          "  /C, /C=RATE       lock the serial rate at 19200, or at RATE\n"
          "  --drop-file PATH  the drop file, in place of KVRN.CFG's first item\n"
@@ -28,8 +28,8 @@ std::string helpText(const VariantProfile& profile) {
          "  files.lst  the list of archived files (choice 2)\n"
          "  KVRN3.BAT  run for each restore request with NAME PORT RATE [NOTE]\n"
          "  PENDQ.DAT  written by the door while a request is handed over\n"
-         "KVRN_COM1..KVRN_COM9 name the ports' devices; COMSPEC runs KVRN3.BAT (else\n"
-         "/bin/sh). More in man " + p + ".\n";
+         "Drop file by name: DOOR32.SYS, DOOR.SYS, DORINFOn.DEF, else a 128-byte record.\n"
+         "KVRN_COM1..9 name the ports' devices; COMSPEC runs KVRN3.BAT (else /bin/sh).\n";
 }
 
 std::string versionText(const VariantProfile& profile) {

@@ -41,6 +41,9 @@ TEST(ProgramInfoTest, HelpFitsOneScreenAndNamesEveryOptionAndFile) {
       }
       EXPECT_TRUE(described) << name << " has no line of its own in\n" << help;
     }
+    for (const char* dropFile : {"DOOR32.SYS", "DOOR.SYS", "DORINFOn.DEF", "128-byte record"}) {
+      EXPECT_NE(help.find(dropFile), std::string::npos) << dropFile << " is not named in\n" << help;
+    }
   }
 }
 
