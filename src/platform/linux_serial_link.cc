@@ -9,9 +9,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/same_device.h"
 #include "platform/serial_port.h"
+#include "platform/utf8.h"
 
 namespace door {
 namespace {
@@ -118,6 +120,8 @@ void LinuxSerialLink::serialOpen(const LineSettings& settings) {
   }
   fd_ = std::move(fd);
   portName_ = portName;
+  utf8_ = settings.utf8;
+  utf8Input_.clear();
   hungUp_ = false;
   askedForInput_ = false;
   watchingInput_ = false;
@@ -185,10 +189,29 @@ void LinuxSerialLink::serialClose() {
   inputStart_ = inputEnd_ = 0;
 }
 
-// Called several times for every line sent: a plain copy into the buffer,
-// and for the few bytes that fit (nearly every call) nothing more.
+// Called several times for every line sent: without UTF-8 a plain copy
+// into the buffer, and for the few bytes that fit (nearly every call)
+// nothing more.
 void LinuxSerialLink::serialWrite(std::string_view bytes) {
   if (!fd_.isOpen()) return;
+  if (!utf8_) return queue(bytes);
+  // ASCII, the control codes included, is the same in UTF-8; every other
+  // code page 437 character goes out as its glyph.
+  while (!bytes.empty()) {
+    const auto high = std::find_if(bytes.begin(), bytes.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    const auto ascii = static_cast<std::size_t>(high - bytes.begin());
+    queue(bytes.substr(0, ascii));
+    bytes.remove_prefix(ascii);
+    if (bytes.empty()) return;
+    std::string glyph;
+    appendUtf8(glyph, unicodeFromCp437(static_cast<unsigned char>(bytes.front())));
+    queue(glyph);
+    bytes.remove_prefix(1);
+  }
+}
+
+void LinuxSerialLink::queue(std::string_view bytes) {
   if (bytes.size() <= kOutputCapacity - outputLength_) {
     std::memcpy(output_.data() + outputLength_, bytes.data(), bytes.size());
     outputLength_ += bytes.size();
@@ -273,14 +296,42 @@ bool LinuxSerialLink::serialInputReady() {
 void LinuxSerialLink::fillInput() {
   const ssize_t got = ::read(fd_.get(), input_.data(), input_.size());
   if (got > 0) {
+    const auto length = static_cast<std::size_t>(got);
     inputStart_ = 0;
-    inputEnd_ = static_cast<std::size_t>(got);
-    inputMayWait_ = inputEnd_ == input_.size();
+    inputEnd_ = utf8_ ? takeUtf8(length) : length;
+    inputMayWait_ = length == input_.size();
     return;
   }
   // A tty read without data gives EAGAIN; 0 bytes or EIO mean the line hung up.
   if (got == 0 || (errno != EAGAIN && errno != EINTR)) hungUp_ = true;
   if (got < 0 && errno == EAGAIN) inputMayWait_ = false;
+}
+
+// The caller's UTF-8 in code page 437, in place of the bytes read: ASCII as
+// it is, other characters by their code page byte, dropped where the code
+// page lacks them; a character the read cut off waits for its rest. Every
+// character decoded took at least one of the bytes read, so they fit.
+std::size_t LinuxSerialLink::takeUtf8(std::size_t got) {
+  utf8Input_.append(input_.data(), got);
+  std::string_view bytes = utf8Input_;
+  std::size_t length = 0;
+  while (!bytes.empty()) {
+    if (static_cast<unsigned char>(bytes.front()) < 0x80) {
+      input_[length++] = bytes.front();
+      bytes.remove_prefix(1);
+      continue;
+    }
+    const Utf8Character c = decodeUtf8(bytes);
+    if (c.kind == Utf8Character::Kind::kIncomplete) break;
+    bytes.remove_prefix(c.length);
+    if (c.kind == Utf8Character::Kind::kInvalid) continue;
+    // Glyphs of the control codes (♪ is 13, ⌂ is 127) would act as Enter
+    // or erase.
+    const std::optional<unsigned char> byte = cp437FromUnicode(c.character);
+    if (byte && *byte >= 0x20 && *byte != 0x7F) input_[length++] = static_cast<char>(*byte);
+  }
+  utf8Input_.erase(0, utf8Input_.size() - bytes.size());
+  return length;
 }
 
 char LinuxSerialLink::serialReadChar() {

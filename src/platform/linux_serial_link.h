@@ -65,6 +65,8 @@ class LinuxSerialLink : public SerialLink {
 
  private:
   bool buffered() const { return inputStart_ < inputEnd_; }
+  void queue(std::string_view bytes);
+  std::size_t takeUtf8(std::size_t got);
   bool isOwnTerminal(int fd) const;
   void configure(std::optional<speed_t> speed);
   void fillInput();
@@ -98,6 +100,8 @@ class LinuxSerialLink : public SerialLink {
   std::array<char, kOutputCapacity> output_{};
   std::size_t outputLength_ = 0;
   std::optional<std::int64_t> writeDeadline_;  // steady milliseconds
+  bool utf8_ = false;
+  std::string utf8Input_;  // what a read left of a character, then the next read
 };
 
 }  // namespace door

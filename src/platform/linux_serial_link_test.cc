@@ -11,9 +11,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "fakes/pseudo_terminal.h"
 #include "fakes/raised_error.h"
+#include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/file_descriptor.h"
 #include "platform/linux_program_env.h"
@@ -163,6 +165,78 @@ TEST_F(LinuxSerialLinkTest, ATerminationSignalGivesUpAWriteTheLineWillNotTake) {
             }).code,
             kDeviceIoError);
   signaller.join();
+}
+
+// A caller's UTF-8 terminal gets every code page 437 character as its
+// glyph, the same as the operator's console shows; ASCII, control codes
+// and colour sequences go as they are. Without UTF-8 every byte goes as
+// it is.
+TEST_F(LinuxSerialLinkTest, AUtf8LineSendsTheGlyphsOfTheCodePage) {
+  const struct {
+    bool utf8;
+    std::string sent;
+    std::string received;
+  } cases[] = {
+      {true, std::string("\0\a\x1b[33;40mabc\r\n\x7f", 15),
+       std::string("\0\a\x1b[33;40mabc\r\n\x7f", 15)},
+      {true, "\xC9\xCD\xBB\xBA\xC8\xBC\xB3\xC4", "\u2554\u2550\u2557\u2551\u255A\u255D\u2502\u2500"},
+      {true, "\xB0\xB1\xB2\xDB\xDF\xDC", "\u2591\u2592\u2593\u2588\u2580\u2584"},
+      {true, "\x80\x82\x9A\xE1\xE3\xFF", "\u00C7\u00E9\u00DC\u00DF\u03C0\u00A0"},
+      {false, "\xC9\xCD\xBB \x82", "\xC9\xCD\xBB \x82"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sent);
+    link_.serialOpen({pty_.slavePath(), 2400, c.utf8});
+    link_.serialWrite(c.sent);
+    link_.flush();
+    EXPECT_EQ(pty_.receive(c.received.size()), c.received);
+  }
+
+  std::string page;
+  for (int i = 0; i < 256; ++i) page += static_cast<char>(i);
+  link_.serialOpen({pty_.slavePath(), 2400, true});
+  link_.serialWrite(page);
+  link_.flush();
+  const std::string glyphs = page.substr(0, 128) + utf8FromCp437(page.substr(128));
+  EXPECT_EQ(pty_.receive(glyphs.size()), glyphs);
+}
+
+// What a UTF-8 terminal sends comes back in code page 437. Characters the
+// code page lacks, glyphs that would act as control codes and malformed
+// bytes are dropped; a character split between reads is whole. Without
+// UTF-8 every byte comes as it is.
+TEST_F(LinuxSerialLinkTest, AUtf8LineReadsTheCallersCharactersInTheCodePage) {
+  const struct {
+    const char* name;
+    bool utf8;
+    std::vector<std::string> reads;  // what each read of the link finds
+    std::string taken;
+  } cases[] = {
+      {"ASCII and control codes", true, {"A\r\b\x7f\x1b"}, "A\r\b\x7f\x1b"},
+      {"in the code page", true, {"\u00C7\u2591\u00E9\u00DF\u03C0"}, "\x80\xB0\x82\xE1\xE3"},
+      {"not in the code page", true, {"a\u20ACb\U0001F600c"}, "abc"},
+      {"glyphs of 13, 127 and 1", true, {"\u266A\u2302\u263A"}, ""},
+      {"malformed", true, {"\xC1\x81\x80\xED\xA0\x80\xF4\x90\x80\x80\xC3Z"}, "Z"},
+      {"split in two reads", true, {"x\xC3", "\x9F"}, "x\xE1"},
+      {"split in three reads", true, {"\xE2", "\x96", "\x91"}, "\xB0"},
+      {"cut off", true, {"\xE2\x96", "A"}, "A"},
+      {"code page bytes", false, {"\xC3\xA9\x82", "\x80"}, "\xC3\xA9\x82\x80"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    link_.serialOpen({pty_.slavePath(), 2400, c.utf8});
+    std::string taken;
+    for (const std::string& part : c.reads) {
+      pty_.send(part);
+      pollfd entry{pty_.slave(), POLLIN, 0};
+      ASSERT_EQ(::poll(&entry, 1, 1000), 1);
+      link_.afterWait(true);
+      while (link_.serialInputReady()) taken += link_.serialReadChar();
+    }
+    pty_.send(".");
+    taken += readFromLink(c.taken.size() + 1 - taken.size());
+    EXPECT_EQ(taken, c.taken + ".");
+  }
 }
 
 // A caller whose terminal stops reading fills the line. Past the write

@@ -18,6 +18,10 @@ namespace door {
 struct LineSettings {
   std::string portName;
   std::optional<std::uint32_t> bitsPerSecond;
+  // The caller's terminal speaks UTF-8: code page 437 characters go out as
+  // UTF-8 and the caller's UTF-8 comes back as code page 437. Otherwise
+  // the line carries code page 437 bytes unchanged.
+  bool utf8 = false;
 
   bool operator==(const LineSettings&) const = default;
 };
@@ -33,7 +37,8 @@ class SerialLink : public Pollable {
   // Sends what is queued, then closes with DTR still raised. Does nothing
   // when the link is not open.
   virtual void serialClose() = 0;
-  // Queues bytes unchanged and in order. A failed write is error 57.
+  // Queues bytes in order, unchanged unless the line speaks UTF-8. A failed
+  // write is error 57.
   virtual void serialWrite(std::string_view bytes) = 0;
   // The text, then CR alone.
   void serialWriteLine(std::string_view text) {

@@ -67,7 +67,8 @@ void decideLocalMode(Door& door) {
   }
   if (state.localMode != 1) {
     door.serial.serialClose();
-    door.serial.serialOpen({state.config.portName, rateToSet(state, ownTerminal)});
+    door.serial.serialOpen(
+        {state.config.portName, rateToSet(state, ownTerminal), state.options.utf8});
   }
   door.keyboard.startReading();
 }

@@ -113,6 +113,19 @@ TEST_F(SerialSetupTest, DecidesTheModeAndOpensTheLinkWhenRemote) {
   }
 }
 
+TEST_F(SerialSetupTest, TheUtf8OptionGoesToTheLine) {
+  for (const bool utf8 : {false, true}) {
+    FakePlatform fresh;
+    Door visit{vorbeckProfile(), fresh.devices()};
+    visit.state.options.utf8 = utf8;
+    visit.state.config.portName = "COM2";
+    visit.state.baudText = "2400 ";
+    selectStatusPort(visit);
+    decideLocalMode(visit);
+    EXPECT_EQ(fresh.serial.openedWith, (std::vector<LineSettings>{{"COM2", 2400, utf8}}));
+  }
+}
+
 TEST(LineRateTest, DigitsWithBlanksAndZeroBytesIgnored) {
   const struct {
     std::string text;

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/cp437.h"
+#include "platform/utf8.h"
 #include "startup/profiles.h"
 
 namespace door::e2e {
@@ -64,25 +67,50 @@ std::string printable(std::string_view bytes) {
   return text;
 }
 
+namespace {
+
+// Code page 437 as a UTF-8 terminal has it on the line: ASCII and the
+// control codes as they are, every other character as its glyph.
+std::string onUtf8Line(std::string_view cp437) {
+  std::string bytes;
+  for (const unsigned char byte : cp437) {
+    if (byte < 0x80) {
+      bytes += static_cast<char>(byte);
+    } else {
+      appendUtf8(bytes, unicodeFromCp437(byte));
+    }
+  }
+  return bytes;
+}
+
+}  // namespace
+
 ScriptedVisit::ScriptedVisit(std::string_view program, const VisitFiles& files)
     : ScriptedVisit(program, files, visitSetup(program, files)) {}
 
 ScriptedVisit::ScriptedVisit(std::string_view program, const VisitFiles& files, SessionSetup setup)
-    : files_(files), profile_(profileOf(program)), bytes_{files.caller.ansi} {
+    : files_(files),
+      profile_(profileOf(program)),
+      bytes_{files.caller.ansi},
+      utf8_(std::ranges::count(setup.arguments, "--utf8") > 0) {
   door_ = std::make_unique<DoorSession>(std::move(setup));
   expect(bytes_.mainScreen(profile_, files_.menu, 0));
 }
 
 void ScriptedVisit::expect(const std::string& bytes) {
   expected_ += bytes;
-  if (door_->waitForCallerBytes(expected_.size())) return;
+  if (door_->waitForCallerBytes(wire(expected_).size())) return;
   throw std::runtime_error("the caller waited in vain for\n" + printable(bytes) +
                            "\nafter receiving\n" + printable(door_->callerBytes()));
 }
 
 void ScriptedVisit::answer(const std::string& text, int colour) {
-  door_->send(text + "\r");
+  door_->send(wire(text) + "\r");
   expected_ += bytes_.typed(text, colour);
+}
+
+std::string ScriptedVisit::wire(std::string_view cp437) const {
+  return utf8_ ? onUtf8Line(cp437) : std::string(cp437);
 }
 
 void ScriptedVisit::mainScreenAgain(int colourBefore) {
@@ -111,7 +139,7 @@ void ScriptedVisit::ended() {
   EXPECT_EQ(door_->waitForExit(), 0);
   EXPECT_TRUE(door_->leftNothingRunning());
   door_->settle();
-  EXPECT_EQ(printable(door_->callerBytes()), printable(expected_));
+  EXPECT_EQ(printable(door_->callerBytes()), printable(wire(expected_)));
 }
 
 }  // namespace door::e2e

@@ -29,7 +29,9 @@ std::string printable(std::string_view bytes);
 
 // A visit driven one prompt at a time, as by a caller who reads before
 // typing, with the bytes the caller should have received so far. A wait
-// that runs out throws, which ends the test with what did arrive.
+// that runs out throws, which ends the test with what did arrive. The
+// texts are code page 437; with --utf8 among the door's arguments the
+// caller's terminal sends and receives them as UTF-8.
 class ScriptedVisit {
  public:
   ScriptedVisit(std::string_view program, const VisitFiles& files);
@@ -57,11 +59,15 @@ class ScriptedVisit {
   void ended();
 
  private:
+  // The bytes on the caller's line for a text.
+  std::string wire(std::string_view cp437) const;
+
   VisitFiles files_;
   const VariantProfile& profile_;
   CallerBytes bytes_;
   std::unique_ptr<DoorSession> door_;
   std::string expected_;
+  bool utf8_ = false;
 };
 
 }  // namespace door::e2e

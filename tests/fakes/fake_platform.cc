@@ -17,6 +17,7 @@ void PrintTo(const LineSettings& settings, std::ostream* out) {
   } else {
     *out << "the speed it has";
   }
+  if (settings.utf8) *out << ", UTF-8";
 }
 
 }  // namespace door

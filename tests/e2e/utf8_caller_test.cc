@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/caller_bytes.h"
+#include "e2e/visit.h"
+
+namespace door::e2e {
+namespace {
+
+class Utf8CallerTest : public ::testing::TestWithParam<const char*> {};
+
+// With --utf8 the caller's UTF-8 terminal gets the banner's box drawing
+// and every other character as UTF-8, and what the caller types in UTF-8
+// reaches the batch file in code page 437, also a character that comes
+// in two pieces. (Of the code page's upper half the line editor takes
+// only 128, the Ç.)
+TEST_P(Utf8CallerTest, TheCallerSpeaksUtf8AndTheBatchFileGetsCodePage437) {
+  VisitFiles files;
+  files.caller.ansi = true;
+  files.config.port = GetParam();
+  SessionSetup setup = visitSetup("KVRN2", files);
+  setup.arguments = {"--utf8"};
+  setup.callerOnOwnTerminal = files.config.port == "/dev/stdin";
+  ScriptedVisit visit("KVRN2", files, setup);
+  EXPECT_NE(visit.door().callerBytes().find("╔═════════════════════════════╗"), std::string::npos)
+      << printable(visit.door().callerBytes());
+
+  visit.answer("3", kMenuPromptColour);
+  visit.expect(visit.bytes().prompt(files.menu.lines[5] + " ", 7));
+  visit.door().send("FRAN\xC3");  // the first byte of Ç
+  visit.expect("FRAN");
+  visit.door().send("\x87" "AIS.ZIP\r");
+  visit.expect(visit.bytes().typed("\x80" "AIS.ZIP", 7));
+  visit.expect(visit.bytes().prompt(files.menu.lines[6] + " ", 4));
+  visit.answer("GAR\x80ON", 4);  // typed as UTF-8
+  visit.expect(visit.bytes().line("                   Your File Should Be Restored", 1));
+  const std::string port = files.config.port.substr(files.config.port.size() - 1);
+  EXPECT_EQ(visit.door().readFile("ARGS.TXT"),
+            "[FRAN\x80" "AIS.ZIP]\n[" + port + "]\n[2400]\n[GAR\x80ON]\n");
+  visit.expect(visit.bytes().prompt(visit.profile().closingPrompt, 12));
+  visit.answer("Y", 12);
+  visit.goodbye();
+  visit.ended();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, Utf8CallerTest, ::testing::Values("COM2", "/dev/stdin"),
+                         [](const auto& info) {
+                           return std::string(info.index == 0 ? "SerialLine" : "OwnTerminal");
+                         });
+
+}  // namespace
+}  // namespace door::e2e
