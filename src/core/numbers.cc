@@ -1,5 +1,6 @@
 #include "core/numbers.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -96,6 +97,13 @@ DecimalNumber scanNumber(std::string_view text) {
 }  // namespace
 
 float numericValue(std::string_view text) {
+  // A plain whole number of up to seven digits, the common case (the idle
+  // limit at every prompt), is exact in a single as it stands.
+  if (!text.empty() && text.size() <= 7 && std::all_of(text.begin(), text.end(), isDigit)) {
+    long whole = 0;
+    for (const char c : text) whole = whole * 10 + (c - '0');
+    return static_cast<float>(whole);
+  }
   const DecimalNumber number = scanNumber(text);
   if (number.digits.empty() || number.exponent < kBottomExponent) return 0;
   if (number.exponent > kTopExponent) throw RuntimeError(kOverflow);
@@ -116,7 +124,8 @@ std::string numberText(float value) {
   const float magnitude = std::fabs(value);
   if (magnitude < 1e7f && magnitude == std::trunc(magnitude)) {
     char digits[8];
-    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long>(magnitude)).ptr;
+    const auto end =
+        std::to_chars(digits, digits + sizeof digits, static_cast<long>(magnitude)).ptr;
     return text.append(digits, end);
   }
 

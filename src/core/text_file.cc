@@ -10,7 +10,6 @@ namespace {
 
 constexpr int kCr = 13;
 constexpr int kLf = 10;
-constexpr int kCtrlZ = 26;
 
 // Where the byte first comes in the buffer from `from` on; `end` when it
 // does not.
@@ -25,10 +24,10 @@ bool TextReader::fill() {
   if (position_ < length_) return true;
   if (sawEnd_) return false;
   position_ = 0;
-  length_ = file_.readSome(buffer_);
+  length_ = file_.readSome({buffer_.get(), kBufferBytes});
   if (length_ == 0) sawEnd_ = true;
-  nextNul_ = find(buffer_.data(), 0, length_, 0);
-  nextCtrlZ_ = find(buffer_.data(), 0, length_, kCtrlZ);
+  nextNul_ = find(buffer_.get(), 0, length_, 0);
+  nextCtrlZ_ = find(buffer_.get(), 0, length_, kCtrlZ);
   return length_ > 0;
 }
 
@@ -38,21 +37,11 @@ bool TextReader::fill() {
 // buffer and again only when the reader has passed it, so a line costs one
 // search, for its CR.
 std::size_t TextReader::plainBytes(std::size_t most) {
-  const char* bytes = buffer_.data();
+  const char* bytes = buffer_.get();
   if (nextNul_ < position_) nextNul_ = find(bytes, position_, length_, 0);
   if (nextCtrlZ_ < position_) nextCtrlZ_ = find(bytes, position_, length_, kCtrlZ);
   const std::size_t end = std::min({position_ + most, nextNul_, nextCtrlZ_});
   return find(bytes, position_, end, kCr) - position_;
-}
-
-int TextReader::peekByte() {
-  if (!fill()) return -1;
-  const int byte = static_cast<unsigned char>(buffer_[position_]);
-  return byte == kCtrlZ ? -1 : byte;
-}
-
-bool TextReader::atEnd() {
-  return peekByte() < 0;
 }
 
 int TextReader::readByte() {
@@ -63,8 +52,8 @@ int TextReader::readByte() {
 
 void TextReader::takeLineEnd() {
   if (peekByte() != kCr) return;
-  readByte();
-  if (peekByte() == kLf) readByte();
+  ++position_;
+  if (peekByte() == kLf) ++position_;
 }
 
 // Bytes without a rule of their own go over in runs: a paged file is read
@@ -79,7 +68,7 @@ void TextReader::readLine(std::string& line) {
   if (atEnd()) throw RuntimeError(kInputPastEnd);
   line.clear();
   while (line.size() < kMaxTextBytes && fill()) {
-    const char* run = buffer_.data() + position_;
+    const char* run = buffer_.get() + position_;
     const std::size_t most = std::min(length_ - position_, kMaxTextBytes - line.size());
     const std::size_t plain = plainBytes(most);
     line.append(run, plain);

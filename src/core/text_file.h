@@ -1,7 +1,7 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "platform/files.h"
@@ -14,15 +14,20 @@ inline constexpr std::size_t kMaxTextBytes = 32767;
 
 // Reads an open file by the door's text rules: CR ends a line, an LF right
 // after it is skipped, any other LF stays in the line, NUL bytes are
-// dropped and CTRL-Z ends the file. Reads through a small buffer.
+// dropped and CTRL-Z ends the file. Reads through a buffer of its own,
+// large enough that a long file costs few reads.
 class TextReader {
  public:
   explicit TextReader(InputFile& file) : file_(file) {}
 
   // True at the physical end and when the next byte is a CTRL-Z.
-  bool atEnd();
+  bool atEnd() { return peekByte() < 0; }
   // The next byte without taking it, or -1 at the end (CTRL-Z included).
-  int peekByte();
+  int peekByte() {
+    if (position_ == length_ && !fill()) return -1;
+    const int byte = static_cast<unsigned char>(buffer_[position_]);
+    return byte == kCtrlZ ? -1 : byte;
+  }
   // Takes the next byte, or -1 at the end.
   int readByte();
   // Takes a CR and an LF directly after it; nothing when no CR is next.
@@ -33,11 +38,15 @@ class TextReader {
   void readLine(std::string& line);
 
  private:
+  static constexpr int kCtrlZ = 26;
+  static constexpr std::size_t kBufferBytes = 65536;
+
   bool fill();
   std::size_t plainBytes(std::size_t most);
 
   InputFile& file_;
-  std::array<char, 16384> buffer_{};
+  // Filled only as far as the file goes: a short file touches little of it.
+  std::unique_ptr<char[]> buffer_{new char[kBufferBytes]};
   std::size_t position_ = 0;
   std::size_t length_ = 0;
   bool sawEnd_ = false;

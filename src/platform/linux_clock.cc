@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/monotonic_millis.h"
@@ -12,7 +13,10 @@
 namespace door {
 
 LinuxClock::LinuxClock(std::vector<Pollable*> watched, int wakeFd)
-    : watched_(std::move(watched)), wakeFd_(wakeFd), watching_(watched_.size() + 1, -1) {}
+    : watched_(std::move(watched)),
+      wakeFd_(wakeFd),
+      watching_(watched_.size() + 1, -1),
+      shown_(watching_.size()) {}
 
 LinuxClock::~LinuxClock() {
   if (epoll_ >= 0) ::close(epoll_);
@@ -52,7 +56,8 @@ void LinuxClock::waitForInput(int maxWaitMillis) {
   }
   inSet = inSet && watch(watched_.size(), wakeFd_);
 
-  std::vector<bool> shown(watching_.size(), false);
+  std::vector<char>& shown = shown_;
+  std::fill(shown.begin(), shown.end(), 0);
   bool told = false;
   if (inSet) {
     epoll_event events[8];

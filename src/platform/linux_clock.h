@@ -35,6 +35,8 @@ class LinuxClock : public Clock {
   // descriptor; -1 for none.
   int epoll_ = -1;
   std::vector<int> watching_;
+  // Which of them a wait found ready, in the same order; kept for the next.
+  std::vector<char> shown_;
   time_t textSecond_ = -1;  // the second text_ shows
   std::string text_;
 };

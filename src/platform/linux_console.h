@@ -31,7 +31,7 @@ class LinuxConsole : public Console, public Pollable {
   static constexpr std::int64_t kDrawWhileBusyMillis = 50;
 
   // terminalType: the TERM variable, null when unset.
-  LinuxConsole(int terminalFd, const char* terminalType, MillisSource now = monotonicMillis);
+  LinuxConsole(int terminalFd, const char* terminalType, MillisSource now = {});
   ~LinuxConsole() override;  // gives the terminal back as found
   LinuxConsole(const LinuxConsole&) = delete;
   LinuxConsole& operator=(const LinuxConsole&) = delete;

@@ -27,7 +27,7 @@ class LinuxKeyboard : public Keyboard {
   // then, and at once when a wait saw it has input.
   static constexpr std::int64_t kLookMillis = 20;
 
-  explicit LinuxKeyboard(int fd, MillisSource now = monotonicMillis);
+  explicit LinuxKeyboard(int fd, MillisSource now = {});
   ~LinuxKeyboard() override;  // gives the terminal's input settings back
   LinuxKeyboard(const LinuxKeyboard&) = delete;
   LinuxKeyboard& operator=(const LinuxKeyboard&) = delete;

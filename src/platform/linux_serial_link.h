@@ -36,7 +36,7 @@ class LinuxSerialLink : public SerialLink {
   // wakeDescriptor) gives up a write the line will not take. The carrier's
   // looks are timed by now.
   explicit LinuxSerialLink(OwnTerminal ownTerminal = {}, ProgramEnv* program = nullptr,
-                           int wakeDescriptor = -1, MillisSource now = monotonicMillis);
+                           int wakeDescriptor = -1, MillisSource now = {});
   ~LinuxSerialLink() override;
   LinuxSerialLink(const LinuxSerialLink&) = delete;
   LinuxSerialLink& operator=(const LinuxSerialLink&) = delete;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <type_traits>
+#include <utility>
 
 namespace door {
 
@@ -17,6 +19,19 @@ inline std::int64_t monotonicMillis() {
 }
 
 // Where a device reads that clock; a test hands in a time it moves itself.
-using MillisSource = std::function<std::int64_t()>;
+// The real clock, the default, is read in line: the devices read it for
+// every line sent.
+class MillisSource {
+ public:
+  MillisSource() = default;
+  template <typename Source>
+  requires std::is_invocable_r_v<std::int64_t, Source&> MillisSource(Source source)
+      : moved_(std::move(source)) {}
+
+  std::int64_t operator()() const { return moved_ ? moved_() : monotonicMillis(); }
+
+ private:
+  std::function<std::int64_t()> moved_;
+};
 
 }  // namespace door
