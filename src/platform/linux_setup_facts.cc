@@ -47,9 +47,13 @@ bool LinuxSetupFacts::canRun(const std::string& program) {
   return false;
 }
 
+// A directory or a device of that name is no file the door can write.
 bool LinuxSetupFacts::canCreate(const std::string& name) {
   const std::string found = findIgnoringCase(name);
-  if (::access(found.c_str(), F_OK) == 0) return ::access(found.c_str(), W_OK) == 0;
+  struct stat status {};
+  if (::stat(found.c_str(), &status) == 0) {
+    return S_ISREG(status.st_mode) && ::access(found.c_str(), W_OK) == 0;
+  }
   const std::filesystem::path directory = std::filesystem::path(found).parent_path();
   const std::string where = directory.empty() ? "." : directory.string();
   return ::access(where.c_str(), W_OK | X_OK) == 0;

@@ -319,7 +319,7 @@ class DoorCheck {
       if (port_.kind == PortFacts::Kind::missing && !port_.problem.empty()) {
         why += " (" + plain(port_.problem) + ")";
       }
-      add(Verdict::wrong, text + why + "; a visit runs in local mode");
+      add(Verdict::wrong, text + why + "; a visit runs in local mode" + lowerCaseHint(*portName_));
       return;
     }
     switch (port_.kind) {
@@ -340,6 +340,15 @@ class DoorCheck {
     }
     if (port_.ownTerminal) text += ", the door's own terminal";
     add(Verdict::ok, text);
+  }
+
+  // "com1" is a file of that name in the door directory, not the port.
+  static std::string lowerCaseHint(const std::string& portName) {
+    if (portName.size() != 4 || portName[3] < '0' || portName[3] > '9') return "";
+    std::string upper = portName.substr(0, 3);
+    for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    if (upper != "COM" || portName.starts_with("COM")) return "";
+    return "; write the port in capitals, " + upper + portName[3];
   }
 
   // The decision a visit makes, test by test, with every reason that holds.

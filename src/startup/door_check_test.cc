@@ -197,6 +197,14 @@ TEST(DoorCheckTest, EverySetUpMistakeIsCaughtOnItsLine) {
          t.fake.serial.carrier = false;
        },
        "port", Verdict::wrong, "does not exist (No such file or directory)"},
+      {"a port name in lower case, which names a file",
+       [](DoorDirectory& t) {
+         t.fake.files.contents["KVRN.CFG"] = "CALLER.DAT\r\ncom1\r\nExample BBS\r\n5\r\n30\r\n";
+         t.fake.serial.port = {"com1", PortFacts::Kind::missing, false, false,
+                               "No such file or directory"};
+         t.fake.serial.carrier = false;
+       },
+       "port", Verdict::wrong, "local mode; write the port in capitals, COM1"},
       {"a port that is not a terminal",
        [](DoorDirectory& t) {
          t.fake.serial.port = {"/dev/null", PortFacts::Kind::notTerminal, false, false, ""};

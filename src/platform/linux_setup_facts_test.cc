@@ -1,0 +1,58 @@
+#include "platform/linux_setup_facts.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "fakes/scratch_directory.h"
+
+namespace door {
+namespace {
+
+TEST(LinuxSetupFactsTest, CanRunFindsProgramsAsExecFindsThem) {
+  fakes::ScratchDirectory scratch("kvrn-facts");
+  const std::string script = scratch.string() + "/restore.sh";
+  std::ofstream(script) << "exit 0\n";
+  LinuxSetupFacts facts;
+  EXPECT_TRUE(facts.canRun("/bin/sh"));
+  EXPECT_TRUE(facts.canRun("sh"));  // on PATH
+  EXPECT_FALSE(facts.canRun("kvrn-no-such-program"));
+  EXPECT_FALSE(facts.canRun("C:\\COMMAND.COM"));
+  EXPECT_FALSE(facts.canRun(scratch.string()));  // a directory
+  EXPECT_FALSE(facts.canRun(script));            // not executable
+  ::chmod(script.c_str(), 0755);
+  EXPECT_TRUE(facts.canRun(script));
+  EXPECT_FALSE(facts.canRun(""));
+}
+
+TEST(LinuxSetupFactsTest, CanCreateAFileOnlyWhereTheDoorMayWriteOne) {
+  fakes::ScratchDirectory scratch("kvrn-facts");
+  const std::string directory = scratch.string();
+  std::filesystem::create_directory(directory + "/PENDQ.DAT");
+  LinuxSetupFacts facts;
+  EXPECT_TRUE(facts.canCreate(directory + "/NEW.DAT"));
+  EXPECT_FALSE(facts.canCreate(directory + "/pendq.dat"));  // a directory, found ignoring case
+  EXPECT_FALSE(facts.canCreate(directory + "/missing/NEW.DAT"));
+}
+
+TEST(LinuxSetupFactsTest, CanCreateNothingWherePermissionsSayNo) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes where permissions say no";
+  fakes::ScratchDirectory scratch("kvrn-facts");
+  const std::string directory = scratch.string();
+  LinuxSetupFacts facts;
+  const std::string locked = directory + "/locked";
+  std::filesystem::create_directory(locked);
+  std::ofstream(directory + "/READONLY.LOG") << "x";
+  ::chmod((directory + "/READONLY.LOG").c_str(), 0444);
+  ::chmod(locked.c_str(), 0555);
+  EXPECT_FALSE(facts.canCreate(locked + "/NEW.DAT"));
+  EXPECT_FALSE(facts.canCreate(directory + "/readonly.log"));
+  ::chmod(locked.c_str(), 0755);
+}
+
+}  // namespace
+}  // namespace door
