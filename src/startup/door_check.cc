@@ -183,7 +183,15 @@ class DoorCheck {
       case 2: {
         std::string goodbye = profile_.goodbyeText + value;
         goodbye.erase(0, goodbye.find_first_not_of(' '));
-        add(Verdict::ok, item + quoted(value) + ", the goodbye reads " + quoted(goodbye));
+        const std::string reads = item + quoted(value) + ", the goodbye reads " + quoted(goodbye);
+        // The goodbye has its own "the" in front of the name.
+        std::string start = value.substr(0, 4);
+        for (char& c : start) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        if (start == "the " && profile_.goodbyeText.ends_with("the ")) {
+          add(Verdict::wrong, reads + "; leave \"" + value.substr(0, 3) + "\" out of the name");
+        } else {
+          add(Verdict::ok, reads);
+        }
         return;
       }
       case 3:

@@ -150,6 +150,13 @@ TEST(DoorCheckTest, EverySetUpMistakeIsCaughtOnItsLine) {
          t.fake.files.contents["KVRN.CFG"] = "CALLER.DAT\r\nCOM2\r\nBits, Bytes BBS\r\n5\r\n30\r\n";
        },
        "KVRN.CFG item 4", Verdict::wrong, "\"Bytes BBS\" is no number of minutes"},
+      {"a BBS name that begins with its own \"the\"",
+       [](DoorDirectory& t) {
+         t.fake.files.contents["KVRN.CFG"] =
+             "CALLER.DAT\r\nCOM2\r\nThe Lighthouse BBS\r\n5\r\n30\r\n";
+       },
+       "KVRN.CFG item 3", Verdict::wrong,
+       "reads \"Vorbeck Returning you to the The Lighthouse BBS\"; leave \"The\" out"},
       {"an idle limit of 0",
        [](DoorDirectory& t) {
          t.fake.files.contents["KVRN.CFG"] = "CALLER.DAT\r\nCOM2\r\nExample BBS\r\n0\r\n30\r\n";
