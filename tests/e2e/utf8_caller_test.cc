@@ -13,7 +13,8 @@ class Utf8CallerTest : public ::testing::TestWithParam<const char*> {};
 // With --utf8 the caller's UTF-8 terminal gets the banner's box drawing
 // and every other character as UTF-8, and what the caller types in UTF-8
 // reaches the batch file in code page 437, also a character that comes
-// in two pieces. (Of the code page's upper half the line editor takes
+// in two pieces; bytes that are no UTF-8 character, or none the code page
+// has, never reach it. (Of the code page's upper half the line editor takes
 // only 128, the Ç.)
 TEST_P(Utf8CallerTest, TheCallerSpeaksUtf8AndTheBatchFileGetsCodePage437) {
   VisitFiles files;
@@ -33,7 +34,10 @@ TEST_P(Utf8CallerTest, TheCallerSpeaksUtf8AndTheBatchFileGetsCodePage437) {
   visit.door().send("\x87" "AIS.ZIP\r");
   visit.expect(visit.bytes().typed("\x80" "AIS.ZIP", 7));
   visit.expect(visit.bytes().prompt(files.menu.lines[6] + " ", 4));
-  visit.answer("GAR\x80ON", 4);  // typed as UTF-8
+  // An overlong '/', a character the code page lacks (the euro sign) and
+  // a Ç in UTF-8: only the Ç is taken.
+  visit.door().send("GAR" "\xC0\xAF" "\xE2\x82\xAC" "\xC3\x87" "ON\r");
+  visit.expect(visit.bytes().typed("GAR\x80ON", 4));
   visit.expect(visit.bytes().line("                   Your File Should Be Restored", 1));
   const std::string port = files.config.port.substr(files.config.port.size() - 1);
   EXPECT_EQ(visit.door().readFile("ARGS.TXT"),
