@@ -122,7 +122,7 @@ TEST(MainMenuTest, TickRunsAgainAfterARestoreRequest) {
   menu.type("3;GAME.ZIP;VOL7;N\r");
   // With nothing more typed only the re-armed tick can end the visit.
   EXPECT_THROW(runMainMenu(menu.door), DoorEnded);
-  ASSERT_EQ(menu.fake.commands.lines.size(), 2u);
+  ASSERT_EQ(menu.fake.programs.runs.size(), 1u);
   EXPECT_TRUE(menu.transcript().ends_with(" User's Time Limit Has Ended!!\n"));
 }
 

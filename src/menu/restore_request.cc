@@ -1,12 +1,11 @@
 #include "menu/restore_request.h"
 
-#include <memory>
 #include <string>
-#include <utility>
+#include <vector>
 
 #include "core/door.h"
-#include "core/text_file.h"
 #include "core/visit_log.h"
+#include "menu/command_interpreter.h"
 #include "terminal/leave_door.h"
 #include "terminal/line_editor.h"
 #include "terminal/output.h"
@@ -15,6 +14,7 @@ namespace door {
 namespace {
 
 constexpr char kHandOffFile[] = "PENDQ.DAT";
+constexpr char kUnsentFile[] = "UNSENT.LOG";
 
 // The close is checked: a line that never reached the disk is an error.
 void writeLine(OutputFile& file, const std::string& line) {
@@ -23,35 +23,44 @@ void writeLine(OutputFile& file, const std::string& line) {
   file.close();
 }
 
-std::pair<std::string, std::string> readHandOff(Door& door) {
-  const std::unique_ptr<InputFile> file = door.files.openForReading(kHandOffFile);
-  TextReader reader(*file);
-  std::string first = reader.readLine();
-  std::string second = reader.readLine();
-  return {std::move(first), std::move(second)};
-}
-
-std::string batchCommandLine(const Door& door, const std::string& first,
-                             const std::string& second) {
+std::string batchCommandLine(const Door& door, const std::string& fileAnswer,
+                             const std::string& extraAnswer) {
   const std::string& port = door.state.config.portName;
   const std::string portDigit = port.empty() ? std::string() : port.substr(port.size() - 1);
-  return "KVRN3.BAT " + first + " " + portDigit + " " + door.state.baudText + " " + second;
+  return "KVRN3.BAT " + fileAnswer + " " + portDigit + " " + door.state.baudText + " " +
+         extraAnswer;
 }
 
 bool hasWildcard(const std::string& answer) {
   return answer.find('*') != std::string::npos || answer.find('?') != std::string::npos;
 }
 
-void handOff(Door& door) {
+// A request the batch file never got is not lost: the operator is told, and
+// finds it in UNSENT.LOG, one line of the batch file's arguments a request.
+void keepUnsent(Door& door, const std::string& commandLine, const std::string& problem) {
+  const std::vector<std::string> words = commandWords(commandLine);
+  std::string arguments;
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    if (i > 1) arguments += ' ';
+    arguments += words[i];
+  }
+  door.console.localPrintLine(problem + ": request " + arguments + " kept in " + kUnsentFile);
+  writeLine(*door.files.openForAppending(kUnsentFile), arguments);
+}
+
+// The batch file gets the answers as they were written to PENDQ.DAT, not as
+// read back: nodes sharing the door directory share the file too, and
+// another one may have emptied or deleted it meanwhile.
+void handOff(Door& door, const std::string& fileAnswer) {
   ask(door, 4, door.state.menu.requestPrompt2 + " ");
   const std::string extraAnswer = door.state.lineText.empty() ? " " : door.state.lineText;
   writeLine(*door.files.openForAppending(kHandOffFile), extraAnswer);
   pollEvents(door);
-  const auto [first, second] = readHandOff(door);
+  runCommand(door, std::string("DEL ") + kHandOffFile);
   pollEvents(door);
-  door.commands.runCommand("DEL PENDQ.DAT");
-  pollEvents(door);
-  door.commands.runCommand(batchCommandLine(door, first, second));
+  const std::string commandLine = batchCommandLine(door, fileAnswer, extraAnswer);
+  const CommandOutcome outcome = runCommand(door, commandLine);
+  if (!outcome.ran) keepUnsent(door, commandLine, outcome.problem);
   stopTimer(door);
   pollEvents(door);
   showInColour(door, 1, "                   Your File Should Be Restored");
@@ -70,7 +79,7 @@ void takeRestoreRequest(Door& door) {
   } else if (hasWildcard(fileAnswer)) {
     showInColour(door, 25, "                   Sorry No Wildcard Characters");
   } else {
-    handOff(door);
+    handOff(door, fileAnswer);
   }
   askAgainOrExit(door);
 }

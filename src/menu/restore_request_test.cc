@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fakes/menu_door.h"
@@ -21,6 +23,13 @@ using fakes::occurrences;
 using fakes::raisedBy;
 
 constexpr char kRestored[] = "                   Your File Should Be Restored";
+using Words = std::vector<std::string>;
+
+// The batch file's run: its interpreter, the file, the arguments.
+std::vector<Words> batchRun(Words arguments) {
+  arguments.insert(arguments.begin(), {"/bin/sh", "KVRN3.BAT"});
+  return {arguments};
+}
 
 // One request answered with the typed keys; the closing answer goes back to
 // the menu.
@@ -35,16 +44,19 @@ TEST(RestoreRequestTest, BuildsTheBatchCommandLine) {
     std::string port;
     std::string baud;
     std::string keys;
-    std::string command;
+    Words arguments;
   };
   const Case cases[] = {
-      {"empty second answer", "COM2", " 2400", "GAME.ZIP\r\rN\r", "KVRN3.BAT GAME.ZIP 2  2400  "},
-      {"second answer", "COM2", " 2400", "GAME.ZIP\rVOL7\rN\r", "KVRN3.BAT GAME.ZIP 2  2400 VOL7"},
-      {"local mode", "COM0", " 19200", "A.ZIP\rV\rN\r", "KVRN3.BAT A.ZIP 0  19200 V"},
-      {"blank inside", "COM1", " 2400", "MY FILE\rV\rN\r", "KVRN3.BAT MY FILE 1  2400 V"},
-      {"blanks only", "COM2", " 2400", "   \rV\rN\r", "KVRN3.BAT     2  2400 V"},
-      {"shell characters", "COM2", " 2400", "$(rm x)|a>b\r`c`;d\rN\r",
-       "KVRN3.BAT $(rm x)|a>b 2  2400 `c`"},
+      {"empty second answer", "COM2", " 2400", "GAME.ZIP\r\rN\r", {"GAME.ZIP", "2", "2400"}},
+      {"second answer", "COM2", " 2400", "GAME.ZIP\rVOL7\rN\r", {"GAME.ZIP", "2", "2400", "VOL7"}},
+      {"local mode", "COM0", " 19200", "A.ZIP\rV\rN\r", {"A.ZIP", "0", "19200", "V"}},
+      {"blank inside", "COM1", " 2400", "MY FILE\rV\rN\r", {"MY", "FILE", "1", "2400", "V"}},
+      {"blanks only", "COM2", " 2400", "   \rV\rN\r", {"2", "2400", "V"}},
+      {"shell characters",
+       "COM2",
+       " 2400",
+       "$(rm x)|a>b\r`c`;d\rN\r",
+       {"$(rm", "x)|a>b", "2", "2400", "`c`"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -52,24 +64,29 @@ TEST(RestoreRequestTest, BuildsTheBatchCommandLine) {
     menu.door.state.config.portName = c.port;
     menu.door.state.baudText = c.baud;
     request(menu, c.keys);
-    EXPECT_EQ(menu.fake.commands.lines, (std::vector<std::string>{"DEL PENDQ.DAT", c.command}));
+    EXPECT_EQ(menu.fake.programs.runs, batchRun(c.arguments));
+    EXPECT_FALSE(menu.fake.files.exists("PENDQ.DAT"));
   }
 }
 
 TEST(RestoreRequestTest, HandsOffThroughPendqDat) {
   MenuDoor menu(menuTestProfile());
   menu.file("PENDQ.DAT") = "OLD\r\nOLDER\r\n";
-  std::vector<std::string> handOff;
+  std::vector<bool> handOffThere;
   std::vector<bool> timerOn;
-  menu.fake.commands.onRun = [&](const std::string&) {
-    handOff.push_back(menu.file("PENDQ.DAT"));
+  menu.fake.programs.onRun = [&](const Words&) {
+    handOffThere.push_back(menu.fake.files.exists("PENDQ.DAT"));
     timerOn.push_back(menu.door.events.timerOn);
+    return 0;
   };
   armTimer(menu.door, 1, [](Door&) {});
   request(menu, "GAME.ZIP\r\rN\r");
-  EXPECT_EQ(handOff, (std::vector<std::string>{"GAME.ZIP\r\n \r\n", "GAME.ZIP\r\n \r\n"}));
+  // Both lines, then deleted before the batch file runs.
+  using Removed = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(menu.fake.files.removed, (Removed{{"PENDQ.DAT", "GAME.ZIP\r\n \r\n"}}));
+  EXPECT_EQ(handOffThere, std::vector<bool>{false});
   // The tick runs up to the batch file and stays off after it.
-  EXPECT_EQ(timerOn, (std::vector<bool>{true, true}));
+  EXPECT_EQ(timerOn, std::vector<bool>{true});
   EXPECT_FALSE(menu.door.events.timerOn);
 
   const std::string& transcript = menu.transcript();
@@ -101,7 +118,7 @@ TEST(RestoreRequestTest, RefusesEmptyAnswersAndWildcards) {
     armTimer(menu.door, 1, [](Door&) {});
     request(menu, c.answer + "\rN\r");
     EXPECT_EQ(menu.file("PENDQ.DAT"), c.answer + "\r\n");
-    EXPECT_TRUE(menu.fake.commands.lines.empty());
+    EXPECT_TRUE(menu.fake.programs.runs.empty());
     EXPECT_TRUE(menu.door.events.timerOn);
     EXPECT_EQ(menu.transcript(),
               "File name? " + c.answer + "\n" + c.message + "\nAgain (Y/N)? N\n");
@@ -113,17 +130,16 @@ TEST(RestoreRequestTest, SecondRequestBuildsTheSameLine) {
   MenuDoor menu(menuTestProfile());
   request(menu, "GAME.ZIP\rVOL7\rN\r");
   request(menu, "GAME.ZIP\rVOL7\rN\r");
-  const auto& lines = menu.fake.commands.lines;
-  ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[1], lines[3]);
+  const auto& runs = menu.fake.programs.runs;
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0], runs[1]);
 }
 
 TEST(RestoreRequestTest, TypeAheadRunsAWholeRequestFromTheMenu) {
   MenuDoor menu(vorbeckProfile());
   menu.type("3;GAME.ZIP;VOL7;N\r4\r");
   EXPECT_THROW(runMainMenu(menu.door), DoorEnded);
-  EXPECT_EQ(menu.fake.commands.lines,
-            (std::vector<std::string>{"DEL PENDQ.DAT", "KVRN3.BAT GAME.ZIP 2  2400 VOL7"}));
+  EXPECT_EQ(menu.fake.programs.runs, batchRun({"GAME.ZIP", "2", "2400", "VOL7"}));
   EXPECT_EQ(occurrences(menu.transcript(), "Choice? "), 2);
   EXPECT_TRUE(menu.fake.keyboard.keys.empty());
 }
@@ -136,11 +152,13 @@ TEST(RestoreRequestTest, AnswersBeyondTheCommandLimitAreAnError) {
     const std::string keys = std::string(60, 'F') + "\r" + std::string(total - 60, 'E') + "\rN\r";
     if (total == 105) {
       request(menu, keys);
-      EXPECT_EQ(menu.fake.commands.lines.back().size(), 124u);
+      EXPECT_EQ(menu.fake.programs.runs,
+                batchRun({std::string(60, 'F'), "2", "2400", std::string(45, 'E')}));
       continue;
     }
     EXPECT_EQ(raisedBy([&] { request(menu, keys); }).code, kIllegalFunctionCall);
     EXPECT_EQ(menu.transcript().find(kRestored), std::string::npos);
+    EXPECT_TRUE(menu.fake.programs.runs.empty());
   }
 }
 
@@ -163,9 +181,82 @@ TEST(RestoreRequestTest, HandOffFileFailuresAreRuntimeErrors) {
       menu.fake.files.failingCloses.insert("PENDQ.DAT");
     }
     EXPECT_THROW(request(menu, c.keys), RuntimeError);
-    EXPECT_TRUE(menu.fake.commands.lines.empty());
+    EXPECT_TRUE(menu.fake.programs.runs.empty());
     EXPECT_EQ(menu.transcript(), "File name? GAME.ZIP\n");
   }
+}
+
+// Another node's door in the same directory rewrites, empties or deletes
+// PENDQ.DAT while this caller thinks about the note: the batch file still
+// gets this caller's two answers.
+TEST(RestoreRequestTest, HandsOverTheAnswersAsWrittenWhateverTheFileHoldsLater) {
+  const struct {
+    const char* name;
+    std::optional<std::string> handOff;
+  } cases[] = {{"rewritten", "OTHER.ZIP\r\nVOL9\r\n"}, {"emptied", ""}, {"deleted", std::nullopt}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MenuDoor menu(menuTestProfile());
+    menu.type("GAME.ZIP\r");
+    menu.fake.clock.onNextWait([&] {
+      menu.fake.files.contents.erase("PENDQ.DAT");
+      if (c.handOff) menu.file("PENDQ.DAT") = *c.handOff;
+      menu.type("VOL7\rN\r");
+    });
+    request(menu, "");
+    EXPECT_EQ(menu.fake.programs.runs, batchRun({"GAME.ZIP", "2", "2400", "VOL7"}));
+    EXPECT_NE(menu.transcript().find(kRestored), std::string::npos);
+    EXPECT_FALSE(menu.fake.files.exists("PENDQ.DAT"));
+  }
+}
+
+// Without a batch file to run (or an interpreter for it) the caller hears
+// the usual texts, but the operator is told and the request is kept, one
+// line a request, in UNSENT.LOG.
+TEST(RestoreRequestTest, RequestNotHandedOverIsToldAndKept) {
+  const struct {
+    const char* name;
+    bool batchFile;
+    std::string comspec;
+    std::string problem;
+  } cases[] = {
+      {"no batch file", false, "", "KVRN3.BAT not found"},
+      {"no interpreter", true, "/no/shell", "/no/shell: Error 53: File not found"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MenuDoor menu(menuTestProfile());
+    if (!c.batchFile) menu.fake.files.contents.erase("KVRN3.BAT");
+    menu.fake.program.variables["COMSPEC"] = c.comspec;
+    menu.fake.programs.missing.insert("/no/shell");
+    menu.file("UNSENT.LOG") = "OLD.ZIP 2 2400 V\r\n";
+    request(menu, "GAME.ZIP\rVOL7\rN\r");
+    request(menu, "MY FILE\r\rN\r");
+    EXPECT_EQ(menu.file("UNSENT.LOG"),
+              "OLD.ZIP 2 2400 V\r\nGAME.ZIP 2 2400 VOL7\r\nMY FILE 2 2400\r\n");
+    const std::string& transcript = menu.transcript();
+    EXPECT_NE(
+        transcript.find("Volume? VOL7\n" + c.problem +
+                        ": request GAME.ZIP 2 2400 VOL7 kept in UNSENT.LOG\n" + kRestored + "\n"),
+        std::string::npos)
+        << transcript;
+    EXPECT_EQ(occurrences(transcript, kRestored), 2);
+  }
+}
+
+// An F8 pressed while the batch file runs does not end the visit: the
+// caller hears that the file should be restored and gets the closing
+// question.
+TEST(RestoreRequestTest, HotKeyWhileTheBatchFileRunsIsDropped) {
+  MenuDoor menu(menuTestProfile());
+  menu.fake.programs.onRun = [&](const Words&) {
+    menu.fake.keyboard.pressF8();
+    return 0;
+  };
+  menu.type("GAME.ZIP\rVOL7\rN\r");
+  EXPECT_NO_THROW(takeRestoreRequest(menu.door));
+  EXPECT_NE(menu.transcript().find(std::string(kRestored) + "\nAgain (Y/N)? N\n"),
+            std::string::npos);
 }
 
 // KVRN2 leaves on Y, KVRN1 goes round again on Y.

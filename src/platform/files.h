@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,6 +44,9 @@ class Files {
   // reading only; bytes past the end read as 0. A missing file is created
   // empty.
   virtual DropRecordBytes readRecord(const std::string& name, int n) = 0;
+  // The name of the regular file the name finds, as the directory holds
+  // it; nothing when there is none.
+  virtual std::optional<std::string> findFile(const std::string& name) = 0;
   // Deletes the file; a missing one is no error.
   virtual void remove(const std::string& name) = 0;
 };

@@ -15,6 +15,9 @@ class Keyboard : public Pollable {
   // Takes one F8 press (alone or with Shift, Ctrl or Alt) made since the last
   // call, if any. F8 never reaches keyboardPoll.
   virtual bool takeHotKey() = 0;
+  // Forgets every F8 press made until now, those still waiting on the
+  // terminal included; other keys stay.
+  virtual void dropHotKeys() = 0;
   // The door knows whose keys these are (the caller may share the
   // operator's terminal): from now on the keyboard may be read. Keys pressed
   // before wait for this.

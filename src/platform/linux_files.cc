@@ -133,6 +133,13 @@ DropRecordBytes LinuxFiles::readRecord(const std::string& name, int n) {
   return record;
 }
 
+std::optional<std::string> LinuxFiles::findFile(const std::string& name) {
+  const std::string path = findIgnoringCase(name);
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return path;
+}
+
 void LinuxFiles::remove(const std::string& name) {
   const std::string path = findIgnoringCase(name);
   if (::unlink(path.c_str()) == 0 || errno == ENOENT) return;

@@ -12,6 +12,7 @@ class LinuxFiles : public Files {
   std::unique_ptr<OutputFile> openForWriting(const std::string& name) override;
   std::unique_ptr<OutputFile> openForAppending(const std::string& name) override;
   DropRecordBytes readRecord(const std::string& name, int n) override;
+  std::optional<std::string> findFile(const std::string& name) override;
   void remove(const std::string& name) override;
 };
 

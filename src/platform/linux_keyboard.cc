@@ -63,6 +63,12 @@ bool LinuxKeyboard::takeHotKey() {
   return true;
 }
 
+void LinuxKeyboard::dropHotKeys() {
+  readAvailable();
+  lookedAtMillis_ = monotonicMillis();
+  hotKeys_ = 0;
+}
+
 int LinuxKeyboard::pollDescriptor() const {
   return reading() ? fd_ : -1;
 }

@@ -34,6 +34,7 @@ class LinuxKeyboard : public Keyboard {
 
   std::string keyboardPoll() override;
   bool takeHotKey() override;
+  void dropHotKeys() override;
   int pollDescriptor() const override;
   bool hasBufferedInput() const override;
   int pollTimeoutMillis() const override;

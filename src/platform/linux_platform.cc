@@ -5,12 +5,12 @@
 #include <cstdlib>
 
 #include "platform/linux_clock.h"
-#include "platform/linux_command_runner.h"
 #include "platform/linux_console.h"
 #include "platform/linux_files.h"
 #include "platform/linux_keyboard.h"
 #include "platform/linux_log_file.h"
 #include "platform/linux_program_env.h"
+#include "platform/linux_program_runner.h"
 #include "platform/linux_serial_link.h"
 
 namespace door {
@@ -22,7 +22,7 @@ struct LinuxPlatform::Devices {
         keyboard(STDIN_FILENO),
         serial({{STDIN_FILENO, STDOUT_FILENO}, [this] { onCallerOnOwnTerminal(); }}, &program,
                program.wakeDescriptor()),
-        commands(serial, console),
+        programs(console, program),
         clock({&keyboard, &serial, &console}, program.wakeDescriptor()) {}
 
   // A caller on the door's own terminal must see neither the operator's
@@ -30,14 +30,14 @@ struct LinuxPlatform::Devices {
   void onCallerOnOwnTerminal() {
     console.mute();
     keyboard.mute();
-    commands.discardOutput();
+    programs.discardOutput();
   }
 
   LinuxProgramEnv program;
   LinuxConsole console;
   LinuxKeyboard keyboard;
   LinuxSerialLink serial;
-  LinuxCommandRunner commands;
+  LinuxProgramRunner programs;
   LinuxFiles files;
   LinuxClock clock;
   LinuxLogFile log;
@@ -50,7 +50,7 @@ LinuxPlatform::~LinuxPlatform() = default;
 
 Platform LinuxPlatform::devices() {
   Devices& d = *devices_;
-  return Platform{d.serial, d.console, d.keyboard, d.clock, d.files, d.commands, d.program, d.log};
+  return Platform{d.serial, d.console, d.keyboard, d.clock, d.files, d.programs, d.program, d.log};
 }
 
 }  // namespace door

@@ -8,7 +8,7 @@ namespace door {
 
 // The Linux devices of one run of a program: the operator's terminal on
 // standard input and output, the serial link, files in the current
-// directory, the clock and the command interpreter. Destroying it gives the
+// directory, the clock and the programs it starts. Destroying it gives the
 // terminal back as it was found.
 class LinuxPlatform {
  public:

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace door {
@@ -52,6 +53,11 @@ LinuxProgramEnv::~LinuxProgramEnv() {
   ::close(wakePipe[0]);
   ::close(wakePipe[1]);
   wakePipe[0] = wakePipe[1] = -1;
+}
+
+std::string LinuxProgramEnv::variable(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  return value != nullptr ? value : "";
 }
 
 bool LinuxProgramEnv::terminationRequested() {

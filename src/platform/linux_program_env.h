@@ -17,6 +17,7 @@ class LinuxProgramEnv : public ProgramEnv {
   LinuxProgramEnv& operator=(const LinuxProgramEnv&) = delete;
 
   std::vector<std::string> arguments() override { return arguments_; }
+  std::string variable(const std::string& name) override;
   bool terminationRequested() override;
   // Readable once a termination signal has come.
   int wakeDescriptor() const;

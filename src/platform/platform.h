@@ -1,12 +1,12 @@
 #pragma once
 
 #include "platform/clock.h"
-#include "platform/command_runner.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/log_file.h"
 #include "platform/program_env.h"
+#include "platform/program_runner.h"
 #include "platform/serial_link.h"
 
 namespace door {
@@ -19,7 +19,7 @@ struct Platform {
   Keyboard& keyboard;
   Clock& clock;
   Files& files;
-  CommandRunner& commands;
+  ProgramRunner& programs;
   ProgramEnv& program;
   LogFile& log;
 };

@@ -226,7 +226,7 @@ TEST_F(SerialSetupTest, ARefusedOpenIsARuntimeError) {
   FakePlatform base;
   Platform devices = base.devices();
   Platform withRefusal{refusing,      devices.console,  devices.keyboard, devices.clock,
-                       devices.files, devices.commands, devices.program,  devices.log};
+                       devices.files, devices.programs, devices.program,  devices.log};
   Door visit{vorbeckProfile(), withRefusal};
   visit.state.config.portName = "COM1";
   visit.state.baudText = "14400";

@@ -147,12 +147,18 @@ DoorSession::~DoorSession() {
 }
 
 void DoorSession::makeDirectory() {
+  if (!setup_.sharedDirectory.empty()) {
+    directory_ = setup_.sharedDirectory;
+    return;
+  }
+  scratch_.emplace("kvrn-visit");
+  directory_ = scratch_->path();
   if (!setup_.templateDirectory.empty() && fs::is_directory(setup_.templateDirectory)) {
-    fs::copy(setup_.templateDirectory, directory_.path(), fs::copy_options::recursive);
+    fs::copy(setup_.templateDirectory, directory_, fs::copy_options::recursive);
   }
   for (const auto& [name, bytes] : setup_.files) {
-    removeCaseVariants(directory_.path(), name);
-    writeFile(directory_.path() / name, bytes);
+    removeCaseVariants(directory_, name);
+    writeFile(directory_ / name, bytes);
   }
 }
 
@@ -170,7 +176,7 @@ void DoorSession::spawn() {
 }
 
 std::optional<std::string> DoorSession::readFile(const std::string& name) const {
-  std::ifstream in(directory_.path() / name, std::ios::binary);
+  std::ifstream in(directory_ / name, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream bytes;
   bytes << in.rdbuf();

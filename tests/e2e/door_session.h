@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -40,6 +41,10 @@ struct SessionSetup {
   bool drainCaller = true;
   // Extra environment; KVRN_COM2 names the caller's line unless set here.
   std::map<std::string, std::string> environment;
+  // Runs in this directory (another session's, as nodes of one BBS share a
+  // door directory) instead of a fresh one; it is neither filled nor
+  // removed.
+  std::string sharedDirectory;
 };
 
 // One door program run in a fresh directory, its caller on one
@@ -55,6 +60,7 @@ class DoorSession {
   DoorSession& operator=(const DoorSession&) = delete;
 
   pid_t pid() const { return pid_; }
+  std::string directory() const { return directory_.string(); }
   std::chrono::steady_clock::time_point startedAt() const { return startedAt_; }
   // The far end of the caller's line (non-blocking).
   int callerFd() const { return line_->master(); }
@@ -104,7 +110,9 @@ class DoorSession {
   bool waitFor(Millis patience, const std::function<bool()>& done);
 
   SessionSetup setup_;
-  fakes::ScratchDirectory directory_{"kvrn-visit"};
+  // Its own directory, unless it runs in another session's.
+  std::optional<fakes::ScratchDirectory> scratch_;
+  std::filesystem::path directory_;
   std::unique_ptr<fakes::PseudoTerminal> line_;
   std::unique_ptr<fakes::PseudoTerminal> console_;
   termios terminalBefore_{};

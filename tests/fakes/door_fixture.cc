@@ -34,6 +34,7 @@ void writeDoorFiles(FakeFiles& files, const Visit& visit) {
   files.contents["MAIN.MNU"] =
       "1) Help\r\n2) Files\r\n3) Restore\r\n4) Leave\r\nChoice?\r\nFile name?\r\nVolume?\r\n";
   files.contents["CALLER.DAT"] = dropRecord(visit);
+  files.contents["KVRN3.BAT"] = "";
 }
 
 DoorFixture::DoorFixture(Visit visit) : DoorFixture(visit, vorbeckProfile()) {}

@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "fakes/memory_file.h"
-#include "platform/command_runner.h"
 #include "platform/errors.h"
 
 namespace door {
@@ -204,14 +203,28 @@ DropRecordBytes FakeFiles::readRecord(const std::string& name, int n) {
   return record;
 }
 
-void FakeFiles::remove(const std::string& name) {
-  contents.erase(resolve(name));
+std::optional<std::string> FakeFiles::findFile(const std::string& name) {
+  const std::string stored = resolve(name);
+  if (contents.count(stored) == 0) return std::nullopt;
+  return stored;
 }
 
-void FakeCommandRunner::runCommand(const std::string& line) {
-  checkCommandLength(line);
-  lines.push_back(line);
-  if (onRun) onRun(line);
+void FakeFiles::remove(const std::string& name) {
+  const auto found = contents.find(resolve(name));
+  if (found == contents.end()) return;
+  removed.emplace_back(found->first, found->second);
+  contents.erase(found);
+}
+
+int FakeProgramRunner::runProgram(const std::vector<std::string>& argv) {
+  if (missing.count(argv.at(0))) throw RuntimeError(kFileNotFound, argv[0]);
+  runs.push_back(argv);
+  return onRun ? onRun(argv) : 0;
+}
+
+std::string FakeProgramEnv::variable(const std::string& name) {
+  const auto found = variables.find(name);
+  return found == variables.end() ? std::string() : found->second;
 }
 
 std::string FakeLogFile::open(const std::string& path) {

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -107,6 +108,7 @@ class FakeKeyboard : public Keyboard {
  public:
   std::string keyboardPoll() override;
   bool takeHotKey() override;
+  void dropHotKeys() override { hotKeys = 0; }
   int pollDescriptor() const override { return -1; }
   bool hasBufferedInput() const override { return !keys.empty() || hotKeys > 0; }
 
@@ -130,6 +132,7 @@ class FakeFiles : public Files {
   std::unique_ptr<OutputFile> openForWriting(const std::string& name) override;
   std::unique_ptr<OutputFile> openForAppending(const std::string& name) override;
   DropRecordBytes readRecord(const std::string& name, int n) override;
+  std::optional<std::string> findFile(const std::string& name) override;
   void remove(const std::string& name) override;
 
   // The stored name a door's name finds, or the name itself.
@@ -139,22 +142,31 @@ class FakeFiles : public Files {
   std::map<std::string, std::string> contents;
   std::set<std::string> directories;    // names that are directories
   std::set<std::string> failingCloses;  // closing these after writing is error 61
+  // Each file deleted, with what it held then, in order.
+  std::vector<std::pair<std::string, std::string>> removed;
 };
 
-class FakeCommandRunner : public CommandRunner {
+// Starts nothing: records each program's words and runs the test's action
+// in its place.
+class FakeProgramRunner : public ProgramRunner {
  public:
-  void runCommand(const std::string& line) override;
+  int runProgram(const std::vector<std::string>& argv) override;
 
-  std::vector<std::string> lines;
-  std::function<void(const std::string&)> onRun;
+  std::vector<std::vector<std::string>> runs;
+  // What the program does; its result is the exit status.
+  std::function<int(const std::vector<std::string>&)> onRun;
+  // Programs that cannot be started (error 53).
+  std::set<std::string> missing;
 };
 
 class FakeProgramEnv : public ProgramEnv {
  public:
   std::vector<std::string> arguments() override { return args; }
+  std::string variable(const std::string& name) override;
   bool terminationRequested() override { return terminate; }
 
   std::vector<std::string> args;
+  std::map<std::string, std::string> variables;
   bool terminate = false;
 };
 
@@ -179,12 +191,12 @@ struct FakePlatform {
   FakeKeyboard keyboard;
   FakeClock clock;
   FakeFiles files;
-  FakeCommandRunner commands;
+  FakeProgramRunner programs;
   FakeProgramEnv program;
   FakeLogFile log;
 
   Platform devices() {
-    return Platform{serial, console, keyboard, clock, files, commands, program, log};
+    return Platform{serial, console, keyboard, clock, files, programs, program, log};
   }
 };
 

@@ -1,0 +1,137 @@
+#include "menu/command_interpreter.h"
+
+#include <gtest/gtest.h>
+
+#include "fakes/door_fixture.h"
+#include "fakes/raised_error.h"
+#include "platform/errors.h"
+
+namespace door {
+namespace {
+
+using namespace std::string_literals;
+using Words = std::vector<std::string>;
+
+TEST(CommandWordsTest, SplitsAtBlanksOnly) {
+  const struct {
+    std::string line;
+    Words words;
+  } cases[] = {
+      {"", {}},
+      {"   ", {}},
+      {"DEL PENDQ.DAT", {"DEL", "PENDQ.DAT"}},
+      {"KVRN3.BAT GAME.ZIP 2  2400  ", {"KVRN3.BAT", "GAME.ZIP", "2", "2400"}},
+      {"  lead\ttab", {"lead\ttab"}},
+      {"a;b |c $(x) `y` >z &", {"a;b", "|c", "$(x)", "`y`", ">z", "&"}},
+      {"KVRN3.BAT F 0 \0\0\0\0\0 X"s, {"KVRN3.BAT", "F", "0", "", "X"}},
+      {"A 24\0\0 B"s, {"A", "24", "B"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(commandWords(c.line), c.words) << c.line;
+}
+
+struct CommandInterpreterTest : ::testing::Test {
+  fakes::DoorFixture fixture{fakes::Visit{.local = true}};
+  Door& door = fixture.door;
+  fakes::FakePlatform& fake = fixture.fake;
+};
+
+// A batch file is found in any case and run by COMSPEC's interpreter, else
+// /bin/sh, with the other words; other names go to the path as they are.
+TEST_F(CommandInterpreterTest, BatchFilesRunByTheirInterpreter) {
+  fake.files.contents.erase("KVRN3.BAT");
+  fake.files.contents["Kvrn3.Bat"] = "echo\n";
+  const struct {
+    std::string comspec;
+    std::string line;
+    Words argv;
+  } cases[] = {
+      {"", "KVRN3.BAT GAME.ZIP 2  2400 V", {"/bin/sh", "Kvrn3.Bat", "GAME.ZIP", "2", "2400", "V"}},
+      {"/opt/dos/run", "kvrn3.bat A", {"/opt/dos/run", "Kvrn3.Bat", "A"}},
+      {"", "echo  hello world", {"echo", "hello", "world"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    fake.program.variables["COMSPEC"] = c.comspec;
+    fake.programs.runs.clear();
+    const CommandOutcome outcome = runCommand(door, c.line);
+    EXPECT_TRUE(outcome.ran);
+    EXPECT_EQ(fake.programs.runs, std::vector<Words>{c.argv});
+  }
+  // The line is lent for each run and given back.
+  EXPECT_EQ(fake.serial.lends, 3);
+  EXPECT_EQ(fake.serial.takeBacks, 3);
+}
+
+TEST_F(CommandInterpreterTest, ExitStatusIsReported) {
+  fake.files.contents["KVRN3.BAT"] = "";
+  fake.programs.onRun = [](const Words&) { return 7; };
+  EXPECT_EQ(runCommand(door, "KVRN3.BAT X").exitStatus, 7);
+}
+
+TEST_F(CommandInterpreterTest, DelDeletesThroughTheDoorsFiles) {
+  fake.files.contents["PENDQ.DAT"] = "GAME.ZIP\r\n";
+  fake.files.contents["other"] = "x";
+  runCommand(door, "DEL pendq.dat");
+  runCommand(door, "del OTHER");
+  EXPECT_FALSE(fake.files.exists("PENDQ.DAT"));
+  EXPECT_FALSE(fake.files.exists("other"));
+  EXPECT_TRUE(fake.programs.runs.empty());
+  EXPECT_EQ(fake.serial.lends, 0);
+}
+
+// What cannot run is told, never an error: a failing command is not noticed.
+TEST_F(CommandInterpreterTest, WhatCannotRunIsToldNotRaised) {
+  fake.files.directories.insert("DIR.BAT");
+  fake.programs.missing.insert("/no/shell");
+  fake.programs.missing.insert("nothing-here");
+  fake.files.contents["KVRN3.BAT"] = "";
+  const struct {
+    std::string comspec;
+    std::string line;
+    std::string problem;
+  } cases[] = {
+      {"", "MISSING.BAT GAME.ZIP", "MISSING.BAT not found"},
+      {"", "DIR.BAT", "DIR.BAT not found"},
+      {"/no/shell", "KVRN3.BAT A", "/no/shell: Error 53: File not found"},
+      {"", "nothing-here x", "nothing-here: Error 53: File not found"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    fake.program.variables["COMSPEC"] = c.comspec;
+    const CommandOutcome outcome = runCommand(door, c.line);
+    EXPECT_FALSE(outcome.ran);
+    EXPECT_EQ(outcome.problem, c.problem);
+  }
+  for (const char* line : {"DEL missing.dat", "DEL DIR.BAT", "DEL", "   "}) {
+    EXPECT_NO_THROW(runCommand(door, line)) << line;
+  }
+  EXPECT_TRUE(fake.files.directories.count("DIR.BAT"));
+  EXPECT_EQ(fake.serial.lends, fake.serial.takeBacks);
+}
+
+TEST_F(CommandInterpreterTest, LineOver124CharactersIsIllegalFunctionCall) {
+  fake.files.contents["KVRN3.BAT"] = "";
+  const std::string longest = "KVRN3.BAT " + std::string(114, 'a');
+  ASSERT_EQ(longest.size(), 124u);
+  runCommand(door, longest);
+  EXPECT_EQ(fake.programs.runs.back().back(), std::string(114, 'a'));
+  EXPECT_EQ(fakes::raisedBy([&] { runCommand(door, longest + "a"); }).code, kIllegalFunctionCall);
+  EXPECT_EQ(fake.programs.runs.size(), 1u);
+}
+
+// The operator's F8 while a program runs does not end the visit.
+TEST_F(CommandInterpreterTest, HotKeyPressedWhileAProgramRunsIsDropped) {
+  fake.files.contents["KVRN3.BAT"] = "";
+  fake.keyboard.type("K");
+  fake.programs.onRun = [&](const Words&) {
+    fake.keyboard.pressF8();
+    fake.keyboard.type("X");
+    return 0;
+  };
+  runCommand(door, "KVRN3.BAT A");
+  EXPECT_FALSE(fake.keyboard.takeHotKey());
+  EXPECT_EQ(fake.keyboard.keys.size(), 2u) << "other keys stay";
+}
+
+}  // namespace
+}  // namespace door

@@ -1,0 +1,243 @@
+#include "platform/linux_program_runner.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "platform/errors.h"
+#include "platform/screen_model.h"
+
+namespace door {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LinuxProgramRunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/linux_program_runner_test.XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+    previous_ = fs::current_path();
+    fs::current_path(directory_);
+    startProgram();
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(directory_);
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1) << "every child is reaped";
+  }
+
+  static void writeScript(const std::string& name, const std::string& text) {
+    std::ofstream(name, std::ios::binary) << text;
+    ::chmod(name.c_str(), 0755);
+  }
+  static std::string fileText(const std::string& name) {
+    std::ostringstream text;
+    text << std::ifstream(name, std::ios::binary).rdbuf();
+    return text.str();
+  }
+  static int openDescriptors() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+  }
+  std::string screenRow(int row) {
+    std::string text = console_.rowText(row);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+
+  // The program's signal handling as the door has it (so a child can ask
+  // this test to end), fresh, and a runner on it.
+  void startProgram() {
+    runner_.reset();
+    program_.reset();
+    program_.emplace(0, nullptr);
+    runner_.emplace(console_, *program_);
+  }
+
+  ScreenModel console_;
+  std::optional<LinuxProgramEnv> program_;
+  std::optional<LinuxProgramRunner> runner_;
+  fs::path directory_;
+  fs::path previous_;
+};
+
+using Words = std::vector<std::string>;
+
+const char kRecordArguments[] = "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > args.txt\n";
+
+// Whether the process has ended (it may wait as a zombie for its parent).
+bool ended(pid_t pid) {
+  std::ostringstream text;
+  text << std::ifstream("/proc/" + std::to_string(pid) + "/stat").rdbuf();
+  const std::string stat = text.str();
+  const std::size_t paren = stat.rfind(')');
+  return paren == std::string::npos || stat.substr(paren + 2, 1) == "Z";
+}
+
+// Waits for the process to end, up to a patience meant for loaded machines.
+bool endsSoon(pid_t pid) {
+  for (int look = 0; look < 200 && !ended(pid); ++look) ::usleep(50'000);
+  return ended(pid);
+}
+
+TEST_F(LinuxProgramRunnerTest, WordsArriveExactlyAsGiven) {
+  writeScript("record.sh", kRecordArguments);
+  EXPECT_EQ(runner_->runProgram(Words{"/bin/sh", "record.sh", "$(touch x)", "`touch y`", "a|b",
+                                      ">c", "", "*", "d;e", "$HOME"}),
+            0);
+  EXPECT_EQ(fileText("args.txt"),
+            "[$(touch x)]\n[`touch y`]\n[a|b]\n[>c]\n[]\n[*]\n[d;e]\n[$HOME]\n");
+  for (const char* sideEffect : {"x", "y", "c"}) EXPECT_FALSE(fs::exists(sideEffect));
+}
+
+TEST_F(LinuxProgramRunnerTest, ReturnsTheExitStatus) {
+  const struct {
+    Words argv;
+    int status;
+  } cases[] = {
+      {{"true"}, 0},
+      {{"/bin/sh", "-c", "exit 3"}, 3},
+      {{"/bin/sh", "-c", "kill -KILL $$"}, 128 + SIGKILL},
+  };
+  for (const auto& c : cases) EXPECT_EQ(runner_->runProgram(c.argv), c.status) << c.argv.back();
+}
+
+TEST_F(LinuxProgramRunnerTest, ProgramThatCannotStartIsAnError) {
+  writeScript("plain.txt", "echo never\n");
+  ::chmod("plain.txt", 0644);
+  const struct {
+    Words argv;
+    int code;
+  } cases[] = {
+      {{"no-such-program-here", "x"}, kFileNotFound},
+      {{"./no-such-file"}, kFileNotFound},
+      {{"./plain.txt"}, kPermissionDenied},
+  };
+  for (const auto& c : cases) {
+    try {
+      runner_->runProgram(c.argv);
+      ADD_FAILURE() << c.argv[0] << " started";
+    } catch (const RuntimeError& error) {
+      EXPECT_EQ(error.code(), c.code) << c.argv[0];
+      EXPECT_EQ(error.file(), c.argv[0]);
+    }
+  }
+  EXPECT_EQ(screenRow(1), "");
+}
+
+TEST_F(LinuxProgramRunnerTest, OutputGoesToTheLocalConsole) {
+  writeScript("show.sh",
+              "printf 'h\\303\\251llo\\nworld\\n'\necho err >&2\n"
+              "printf '\\303'; sleep 0.1; printf '\\251nd'\n");
+  runner_->runProgram(Words{"/bin/sh", "show.sh"});
+  EXPECT_EQ(screenRow(1), "h\x82llo");
+  EXPECT_EQ(screenRow(2), "world");
+  EXPECT_EQ(screenRow(3), "err");
+  EXPECT_EQ(screenRow(4), "\x82nd");
+}
+
+TEST_F(LinuxProgramRunnerTest, ProgramsComeFromThePath) {
+  runner_->runProgram(Words{"echo", "hello", "world"});
+  EXPECT_EQ(screenRow(1), "hello world");
+}
+
+TEST_F(LinuxProgramRunnerTest, DiscardedOutputIsNotShown) {
+  runner_->discardOutput();
+  runner_->runProgram(Words{"echo", "hello"});
+  EXPECT_EQ(screenRow(1), "");
+}
+
+// The read end of the output pipe shares the inode of the child's standard
+// error: the child must hold that pipe once only.
+TEST_F(LinuxProgramRunnerTest, NoDescriptorLeaksIntoTheChildOrStaysOpen) {
+  writeScript("fds.sh", "exec ls -l /proc/self/fd > fds.txt\n");
+  const int before = openDescriptors();
+  runner_->runProgram(Words{"/bin/sh", "fds.sh"});
+  EXPECT_EQ(openDescriptors(), before);
+
+  std::vector<std::string> targets;
+  std::string standardError;
+  std::istringstream lines(fileText("fds.txt"));
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t arrow = line.find(" -> ");
+    if (arrow == std::string::npos) continue;
+    targets.push_back(line.substr(arrow + 4));
+    if (line.substr(0, arrow).ends_with(" 2")) standardError = targets.back();
+  }
+  ASSERT_EQ(standardError.rfind("pipe:", 0), 0u) << fileText("fds.txt");
+  EXPECT_EQ(std::count(targets.begin(), targets.end(), standardError), 1) << fileText("fds.txt");
+}
+
+// The program leads a session and process group of its own with no
+// controlling terminal, and reads /dev/null.
+TEST_F(LinuxProgramRunnerTest, ProgramRunsInASessionOfItsOwn) {
+  writeScript("where.sh",
+              "echo $$ > pid.txt\ncat /proc/$$/stat > stat.txt\n"
+              "readlink /proc/$$/fd/0 > input.txt\n"
+              "if (: > /dev/tty) 2>/dev/null; then echo opened; else echo refused; fi > tty.txt\n");
+  runner_->runProgram(Words{"/bin/sh", "where.sh"});
+  const std::string pid = fileText("pid.txt").substr(0, fileText("pid.txt").find('\n'));
+  const std::string stat = fileText("stat.txt");
+  // After the name: state, parent, process group, session, terminal.
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string state, parent, group, session, terminal;
+  fields >> state >> parent >> group >> session >> terminal;
+  EXPECT_EQ(group, pid);
+  EXPECT_EQ(session, pid);
+  EXPECT_EQ(terminal, "0");
+  EXPECT_EQ(fileText("tty.txt"), "refused\n");
+  EXPECT_EQ(fileText("input.txt"), "/dev/null\n");
+}
+
+TEST_F(LinuxProgramRunnerTest, BackgroundJobHoldingTheOutputDoesNotKeepTheDoorWaiting) {
+  writeScript("bg.sh", "sleep 60 &\necho $! > bg.pid\n");
+  runner_->runProgram(Words{"/bin/sh", "bg.sh"});
+  const pid_t job = std::atoi(fileText("bg.pid").c_str());
+  ASSERT_GT(job, 0);
+  EXPECT_EQ(::kill(job, 0), 0) << "the job still runs";
+  ::kill(job, SIGKILL);
+}
+
+// SIGTERM or SIGHUP to the door while a program runs ends the program's
+// whole process group: SIGTERM first, SIGKILL for what ignores it.
+TEST_F(LinuxProgramRunnerTest, TerminationSignalEndsTheProgramsProcessGroup) {
+  const struct {
+    const char* name;
+    const char* signal;
+    const char* prologue;
+    int status;
+  } cases[] = {
+      {"terminate", "TERM", "", 128 + SIGTERM},
+      {"hang-up", "HUP", "", 128 + SIGTERM},
+      {"terminate ignored", "TERM", "trap '' TERM\n", 128 + SIGKILL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    startProgram();
+    writeScript("hang.sh", std::string(c.prologue) +
+                               "sleep 100 & echo $! > job.pid\n"
+                               "kill -" +
+                               c.signal + " $PPID\nwait\n");
+    EXPECT_EQ(runner_->runProgram(Words{"/bin/sh", "hang.sh"}), c.status);
+    EXPECT_TRUE(program_->terminationRequested());
+    const pid_t job = std::atoi(fileText("job.pid").c_str());
+    ASSERT_GT(job, 0);
+    EXPECT_TRUE(endsSoon(job)) << "the batch file's job still runs";
+  }
+}
+
+}  // namespace
+}  // namespace door
