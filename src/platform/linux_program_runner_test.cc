@@ -15,6 +15,7 @@
 #include <optional>
 #include <sstream>
 
+#include "fakes/process_end.h"
 #include "platform/errors.h"
 #include "platform/screen_model.h"
 
@@ -77,21 +78,6 @@ class LinuxProgramRunnerTest : public ::testing::Test {
 using Words = std::vector<std::string>;
 
 const char kRecordArguments[] = "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > args.txt\n";
-
-// Whether the process has ended (it may wait as a zombie for its parent).
-bool ended(pid_t pid) {
-  std::ostringstream text;
-  text << std::ifstream("/proc/" + std::to_string(pid) + "/stat").rdbuf();
-  const std::string stat = text.str();
-  const std::size_t paren = stat.rfind(')');
-  return paren == std::string::npos || stat.substr(paren + 2, 1) == "Z";
-}
-
-// Waits for the process to end, up to a patience meant for loaded machines.
-bool endsSoon(pid_t pid) {
-  for (int look = 0; look < 200 && !ended(pid); ++look) ::usleep(50'000);
-  return ended(pid);
-}
 
 TEST_F(LinuxProgramRunnerTest, WordsArriveExactlyAsGiven) {
   writeScript("record.sh", kRecordArguments);
@@ -235,7 +221,7 @@ TEST_F(LinuxProgramRunnerTest, TerminationSignalEndsTheProgramsProcessGroup) {
     EXPECT_TRUE(program_->terminationRequested());
     const pid_t job = std::atoi(fileText("job.pid").c_str());
     ASSERT_GT(job, 0);
-    EXPECT_TRUE(endsSoon(job)) << "the batch file's job still runs";
+    EXPECT_TRUE(fakes::processEndsSoon(job)) << "the batch file's job still runs";
   }
 }
 

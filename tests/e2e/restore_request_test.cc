@@ -122,9 +122,10 @@ TEST(RestoreRequestVisitTest, AnswersTooLongForTheCommandLine) {
   EXPECT_TRUE(waitForScreen(visit.door(), "Error 5")) << operatorScreen(visit.door()).text();
 }
 
-// Whatever becomes of the batch file (here there is none) the caller hears
-// that the file should be restored, and the visit goes on.
-TEST(RestoreRequestVisitTest, MissingBatchFileGoesUnnoticed) {
+// Without a batch file the caller hears that the file should be restored
+// and the visit goes on, but the operator's screen names the missing file
+// and the request, and the request is kept in UNSENT.LOG.
+TEST(RestoreRequestVisitTest, MissingBatchFileIsToldAndTheRequestKept) {
   VisitFiles files;
   SessionSetup setup = visitSetup("KVRN1", files);
   setup.templateDirectory.clear();
@@ -132,10 +133,18 @@ TEST(RestoreRequestVisitTest, MissingBatchFileGoesUnnoticed) {
   ScriptedVisit visit("KVRN1", files, setup);
   visit.request("GAME.ZIP", "");
   visit.expect(visit.bytes().prompt(visit.profile().closingPrompt, 12));
+  EXPECT_TRUE(waitForScreen(visit.door(),
+                            "KVRN3.BAT not found: request GAME.ZIP 2 2400 kept in UNSENT.LOG"))
+      << operatorScreen(visit.door()).text();
+  visit.answer("y", 12);
+  visit.mainScreenAgain(12);
+  visit.request("OTHER.ZIP", "VOL7");
+  visit.expect(visit.bytes().prompt(visit.profile().closingPrompt, 12));
   visit.answer("N", 12);
   visit.goodbye();
   visit.ended();
   EXPECT_FALSE(visit.door().readFile("PENDQ.DAT"));
+  EXPECT_EQ(visit.door().readFile("UNSENT.LOG"), "GAME.ZIP 2 2400\r\nOTHER.ZIP 2 2400 VOL7\r\n");
 }
 
 // Descriptors open in a program the batch file starts, as "number target",
