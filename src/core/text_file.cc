@@ -66,6 +66,16 @@ std::string TextReader::readLine() {
 
 void TextReader::readLine(std::string& line) {
   if (atEnd()) throw RuntimeError(kInputPastEnd);
+  // Nearly every line: its bytes and the CR after them lie in the buffer,
+  // with no NUL or CTRL-Z among them.
+  const std::size_t plain = plainBytes(std::min(length_ - position_, kMaxTextBytes));
+  const std::size_t end = position_ + plain;
+  if (end < length_ && buffer_[end] == kCr) {
+    line.assign(buffer_.get() + position_, plain);
+    position_ = end + 1;
+    if (position_ < length_ ? buffer_[position_] == kLf : peekByte() == kLf) ++position_;
+    return;
+  }
   line.clear();
   while (line.size() < kMaxTextBytes && fill()) {
     const char* run = buffer_.get() + position_;

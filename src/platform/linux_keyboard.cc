@@ -57,7 +57,7 @@ std::string LinuxKeyboard::keyboardPoll() {
 bool LinuxKeyboard::takeHotKey() {
   tookSinceWait_ = true;
   lookIfDue();
-  expireHalfReadKey();
+  if (decoder_.pending()) expireHalfReadKey();
   if (hotKeys_ == 0) return false;
   --hotKeys_;
   return true;

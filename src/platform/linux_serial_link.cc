@@ -193,6 +193,17 @@ void LinuxSerialLink::serialClose() {
 // into the buffer, and for the few bytes that fit (nearly every call)
 // nothing more.
 void LinuxSerialLink::serialWrite(std::string_view bytes) {
+  if (!utf8_ && bytes.size() <= kOutputCapacity - outputLength_ && fd_.isOpen()) {
+    // The buffer's new length first: the copy is then the last thing done.
+    char* end = output_.data() + outputLength_;
+    outputLength_ += bytes.size();
+    std::memcpy(end, bytes.data(), bytes.size());
+    return;
+  }
+  writeInParts(bytes);
+}
+
+void LinuxSerialLink::writeInParts(std::string_view bytes) {
   if (!fd_.isOpen()) return;
   if (!utf8_) return queue(bytes);
   // ASCII, the control codes included, is the same in UTF-8; every other
@@ -352,6 +363,11 @@ bool LinuxSerialLink::receiveFaultSinceLastRead() {
 
 bool LinuxSerialLink::carrierPresent(const std::string& portName) {
   if (fd_.isOpen() && portName == portName_) return openLineCarrier();
+  return closedPortCarrier(portName);
+}
+
+// Apart from the open line's look, which comes after every line sent.
+bool LinuxSerialLink::closedPortCarrier(const std::string& portName) {
   return askClosedPort(portName, carrierOn);
 }
 

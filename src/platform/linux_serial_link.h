@@ -67,11 +67,15 @@ class LinuxSerialLink : public SerialLink {
   bool buffered() const { return inputStart_ < inputEnd_; }
   void queue(std::string_view bytes);
   std::size_t takeUtf8(std::size_t got);
+  // serialWrite for what does not simply fit: UTF-8, a full buffer, a
+  // closed link.
+  [[gnu::noinline]] void writeInParts(std::string_view bytes);
   bool isOwnTerminal(int fd) const;
   void configure(std::optional<speed_t> speed);
   void fillInput();
   bool receiveFaultSinceLastRead();
   bool openLineCarrier();
+  [[gnu::noinline]] bool closedPortCarrier(const std::string& portName);
   bool waitUntilWritable();
 
   OwnTerminal ownTerminal_;

@@ -63,29 +63,36 @@ class AnsiSequence {
   std::size_t length_ = 0;
 };
 
-// The sequence last sent, for the values it was made from: nearly every
-// line goes out in the colour of the line before it.
-struct LastSequence {
+// What the colour values last given make: the table indexes of the
+// operator's colours and the sequence for the caller. Nearly every line
+// goes out in the colour of the line before it, so the values are compared
+// rather than worked out again.
+struct ColourChoice {
   float colour = -1;
   float background = -1;
   float blink = -1;
   float bright = -1;
+  int foregroundIndex = 0;
+  int backgroundIndex = 0;
   AnsiSequence sequence;
 
-  std::string_view of(float colour, float background, float blink, float bright) {
+  const ColourChoice& of(float colour, float background, float blink, float bright) {
     if (colour != this->colour || background != this->background || blink != this->blink ||
         bright != this->bright) {
+      const float index = colour + (bright == 1 ? 8 : 0) + (blink == 1 ? 16 : 0);
+      foregroundIndex = tableIndex(index);
+      backgroundIndex = tableIndex(background);
       sequence = AnsiSequence(colour, background, blink, bright);
       this->colour = colour;
       this->background = background;
       this->blink = blink;
       this->bright = bright;
     }
-    return sequence.text();
+    return *this;
   }
 };
 
-LastSequence lastSequence;
+ColourChoice lastChoice;
 
 }  // namespace
 
@@ -99,10 +106,10 @@ void setColour(Door& door, float& colour, float& background, float& blink, float
     background = 0;
     if (colour == 0) colour = 7;
   }
-  const float index = colour + (bright == 1 ? 8 : 0) + (blink == 1 ? 16 : 0);
+  const ColourChoice& choice = lastChoice.of(colour, background, blink, bright);
   const auto& map = door.state.colourMap;
-  door.console.localSetColours(map[tableIndex(index)], map[tableIndex(background)]);
-  if (local != 1) door.serial.serialWrite(lastSequence.of(colour, background, blink, bright));
+  door.console.localSetColours(map[choice.foregroundIndex], map[choice.backgroundIndex]);
+  if (local != 1) door.serial.serialWrite(choice.sequence.text());
   blink = 0;
   bright = 0;
 }

@@ -36,10 +36,12 @@ void writeLineEnd(Door& door) {
     door.serial.serialWrite(lf);
     return;
   }
-  end[0] = '\r';
-  std::copy(reset.begin(), reset.end(), end.begin() + 1);
-  std::copy(lf.begin(), lf.end(), end.begin() + 1 + reset.size());
-  door.serial.serialWrite({end.data(), 1 + reset.size() + lf.size()});
+  // A few bytes, copied one by one rather than through two calls.
+  std::size_t length = 0;
+  end[length++] = '\r';
+  for (const char c : reset) end[length++] = c;
+  for (const char c : lf) end[length++] = c;
+  door.serial.serialWrite({end.data(), length});
 }
 
 void writeOpen(Door& door, const std::string& text) {
