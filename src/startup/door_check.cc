@@ -257,7 +257,7 @@ class DoorCheck {
     try {
       const std::unique_ptr<InputFile> file = devices_.files.openForReading(path);
       std::array<char, 1> first{};
-      if (file->readSome(first) == 0) {
+      if (file->readSome(first) == 0 && dropFileFormat(path) == DropFileFormat::record) {
         add(Verdict::wrong, item + "empty; a visit runs in local mode without a caller's name");
         return;
       }
@@ -276,12 +276,13 @@ class DoorCheck {
       add(Verdict::wrong, item + formatName(path) + ", " + errorText(error) + " at start-up");
       return;
     }
-    dropFileRead_ = true;
-    baudText_ = caller.baudText;
-    try {
-      baudText_ = rateAfterLock(lockedRate_, caller.baudText);
-    } catch (const RuntimeError&) {
+    if (!numberIn(caller.baudText)) {
+      add(Verdict::wrong, item + formatName(path) + ", the rate " + quoted(caller.baudText) +
+                              " is beyond any number (error 6 at start-up)");
+      return;
     }
+    dropFileRead_ = true;
+    baudText_ = rateAfterLock(lockedRate_, caller.baudText);
     std::string text = item + formatName(path);
     if (!caller.node.empty()) text += ", node " + quoted(caller.node);
     text += ", caller " + quoted(shownName(caller.callerName));

@@ -188,6 +188,15 @@ TEST(DoorCheckTest, EverySetUpMistakeIsCaughtOnItsLine) {
       {"an empty drop file left by an earlier visit",
        [](DoorDirectory& t) { t.fake.files.contents["CALLER.DAT"] = ""; }, "drop file",
        Verdict::wrong, "empty"},
+      {"a rate beyond any number",
+       [](DoorDirectory& t) { t.fake.files.contents["CALLER.DAT"] = callerRecord("9E99 "); },
+       "drop file", Verdict::wrong, "the rate \"9E99 \" is beyond any number (error 6"},
+      {"an empty DOOR32.SYS",
+       [](DoorDirectory& t) {
+         t.fake.files.contents["DOOR32.SYS"] = "";
+         t.arguments.push_back("--drop-file=DOOR32.SYS");
+       },
+       "drop file", Verdict::wrong, "DOOR32.SYS format, error 62"},
       {"a DOOR.SYS cut short",
        [](DoorDirectory& t) {
          t.fake.files.contents["DOOR.SYS"] = "COM1:\r\n19200\r\n8\r\n";
