@@ -74,9 +74,44 @@ TEST(VisitLogTest, EachWayOutIsLoggedAfterTheStart) {
     FakePlatform fake;
     writeDoorDirectory(fake);
     c.visit(fake);
-    EXPECT_EQ(loggedVisit(fake), (std::vector<std::string>{kStart, kStamp + "end " + c.end}))
-        << c.name;
+    const std::vector<std::string> lines = loggedVisit(fake);
+    ASSERT_GE(lines.size(), 2u) << c.name;
+    EXPECT_EQ(lines.front(), kStart) << c.name;
+    EXPECT_EQ(lines.back(), kStamp + "end " + c.end) << c.name;
     EXPECT_EQ(fake.log.opened, std::vector<std::string>{"/var/log/kvrn.log"}) << c.name;
+  }
+}
+
+// Both answers as typed, then the batch file's exit status; a refused
+// answer has no note, and a batch file that never ran says why.
+TEST(VisitLogTest, EachRequestIsLoggedWithItsAnswersAndWhatBecameOfIt) {
+  const struct {
+    std::string keys;
+    int exitStatus;
+    bool batchFileThere;
+    std::vector<std::string> requests;
+  } cases[] = {
+      {"3\rGAME.ZIP\rVOL7\rY\r", 3, true, {"request \"GAME.ZIP\" \"VOL7\" exit 3"}},
+      {"3\rGAME.ZIP\r\rN\r3\rdoc.txt\rx;y\rY\r",
+       0,
+       true,
+       {"request \"GAME.ZIP\" \"\" exit 0", "request \"doc.txt\" \"x\" exit 0"}},
+      {"3\r\rN\r3\r*.ZIP\rY\r", 0, true, {"request \"\" refused", "request \"*.ZIP\" refused"}},
+      {"3\rGAME.ZIP\rVOL7\rY\r",
+       0,
+       false,
+       {"request \"GAME.ZIP\" \"VOL7\" not run (KVRN3.BAT not found)"}},
+  };
+  for (const auto& c : cases) {
+    FakePlatform fake;
+    writeDoorDirectory(fake);
+    if (c.batchFileThere) fake.files.contents["KVRN3.BAT"] = "";
+    fake.programs.onRun = [&c](const std::vector<std::string>&) { return c.exitStatus; };
+    fake.serial.feed(c.keys);
+    std::vector<std::string> expected{kStart};
+    for (const std::string& request : c.requests) expected.push_back(kStamp + request);
+    expected.push_back(kStamp + "end closing question");
+    EXPECT_EQ(loggedVisit(fake), expected) << c.keys;
   }
 }
 

@@ -35,6 +35,12 @@ bool hasWildcard(const std::string& answer) {
   return answer.find('*') != std::string::npos || answer.find('?') != std::string::npos;
 }
 
+// The request's line in the visit log: the caller's answers as typed, and
+// what became of them.
+void logRequest(Door& door, const std::string& answers, const std::string& outcome) {
+  logEvent(door, "request " + answers + " " + outcome);
+}
+
 // A request the batch file never got is not lost: the operator is told, and
 // finds it in UNSENT.LOG, one line of the batch file's arguments a request.
 void keepUnsent(Door& door, const std::string& commandLine, const std::string& problem) {
@@ -53,7 +59,8 @@ void keepUnsent(Door& door, const std::string& commandLine, const std::string& p
 // another one may have emptied or deleted it meanwhile.
 void handOff(Door& door, const std::string& fileAnswer) {
   ask(door, 4, door.state.menu.requestPrompt2 + " ");
-  const std::string extraAnswer = door.state.lineText.empty() ? " " : door.state.lineText;
+  const std::string note = door.state.lineText;
+  const std::string extraAnswer = note.empty() ? " " : note;
   writeLine(*door.files.openForAppending(kHandOffFile), extraAnswer);
   pollEvents(door);
   runCommand(door, std::string("DEL ") + kHandOffFile);
@@ -61,6 +68,9 @@ void handOff(Door& door, const std::string& fileAnswer) {
   const std::string commandLine = batchCommandLine(door, fileAnswer, extraAnswer);
   const CommandOutcome outcome = runCommand(door, commandLine);
   if (!outcome.ran) keepUnsent(door, commandLine, outcome.problem);
+  logRequest(door, quotedForLog(fileAnswer) + " " + quotedForLog(note),
+             outcome.ran ? "exit " + std::to_string(outcome.exitStatus)
+                         : "not run (" + outcome.problem + ")");
   stopTimer(door);
   pollEvents(door);
   showInColour(door, 1, "                   Your File Should Be Restored");
@@ -76,8 +86,10 @@ void takeRestoreRequest(Door& door) {
   pollEvents(door);
   if (fileAnswer.empty()) {
     showInColour(door, 7, "               Sorry You Must Enter Something");
+    logRequest(door, quotedForLog(fileAnswer), "refused");
   } else if (hasWildcard(fileAnswer)) {
     showInColour(door, 25, "                   Sorry No Wildcard Characters");
+    logRequest(door, quotedForLog(fileAnswer), "refused");
   } else {
     handOff(door, fileAnswer);
   }

@@ -17,12 +17,14 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
-// A whole visit with --log: one line for its start and one for its end,
-// stamped with the date, the time, the program and its process id.
+// A whole visit with --log: one line for its start, one for the request
+// with the batch file's exit status, and one for its end, each stamped
+// with the date, the time, the program and its process id.
 TEST(VisitLogE2ETest, AVisitIsLoggedFromStartToEnd) {
   VisitFiles files;
   SessionSetup setup = visitSetup("KVRN2", files);
   setup.arguments = {"--log", "visits.log"};
+  setup.files["KVRN3.BAT"] = "echo not restored\nexit 3\n";
   ScriptedVisit visit("KVRN2", files, setup);
   visit.request("GAME.ZIP", "VOL7");
   visit.expect(visit.bytes().prompt(visit.profile().closingPrompt, 12));
@@ -35,6 +37,7 @@ TEST(VisitLogE2ETest, AVisitIsLoggedFromStartToEnd) {
                             std::to_string(visit.door().pid()) + "\\]: ";
   const std::vector<std::string> events = {
       "start caller \"Ada Lovelace\" rate 2400 remote plain",
+      "request \"GAME.ZIP\" \"VOL7\" exit 3",
       "end closing question",
   };
   ASSERT_EQ(lines.size(), events.size()) << visit.door().readFile("visits.log").value_or("");
