@@ -435,8 +435,8 @@ class DoorCheck {
     } catch (const RuntimeError& error) {
       if (error.code() == kFileNotFound) {
         add(Verdict::missing,
-            "KVRN3.BAT: not found; restore requests are taken and nothing "
-            "restores them");
+            "KVRN3.BAT: not found; restore requests are taken and kept in "
+            "UNSENT.LOG");
       } else {
         add(Verdict::wrong, "KVRN3.BAT: " + errorText(error));
       }

@@ -19,7 +19,6 @@ std::string helpText(const VariantProfile& profile) {
          "  --check           check the door directory, print one line an item, exit\n"
          "  --help            print this text and exit\n"
          "  --version         print the version and exit\n"
-         "\n"
          "The door directory (names in any letter case):\n"
          "  KVRN.CFG   drop file, port (COM1..COM9, COM0 local, a device path), BBS name\n"
          "             (read after \"Returning you to the \"), idle limit, minutes allowed\n"
@@ -28,6 +27,7 @@ std::string helpText(const VariantProfile& profile) {
          "  files.lst  the list of archived files (choice 2)\n"
          "  KVRN3.BAT  run for each restore request with NAME PORT RATE [NOTE]\n"
          "  PENDQ.DAT  written by the door while a request is handed over\n"
+         "  UNSENT.LOG each request the door could not hand over (no KVRN3.BAT)\n"
          "Drop file by name: DOOR32.SYS, DOOR.SYS, DORINFOn.DEF, else a 128-byte record.\n"
          "KVRN_COM1..9 name the ports' devices; COMSPEC runs KVRN3.BAT (else /bin/sh).\n";
 }

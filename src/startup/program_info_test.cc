@@ -31,7 +31,7 @@ TEST(ProgramInfoTest, HelpFitsOneScreenAndNamesEveryOptionAndFile) {
     EXPECT_TRUE(help.starts_with("Usage: " + profile->program + " ")) << help;
 
     std::vector<std::string> wanted = {"/C", "KVRN.CFG", "MAIN.MNU", "HELP.INF",
-                                       "files.lst", "KVRN3.BAT", "PENDQ.DAT"};
+                                       "files.lst", "KVRN3.BAT", "PENDQ.DAT", "UNSENT.LOG"};
     for (std::string_view option : knownOptionNames()) wanted.emplace_back(option);
     for (const std::string& name : wanted) {
       bool described = false;
