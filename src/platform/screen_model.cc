@@ -9,7 +9,22 @@ ScreenModel::ScreenModel() {
 }
 
 void ScreenModel::localPrint(std::string_view text) {
-  for (char byte : text) put(static_cast<unsigned char>(byte));
+  // Glyphs within the row go straight into it, the cursor kept in locals
+  // while they do; every other byte and the end of the row take put().
+  const std::uint8_t foreground = foreground_;
+  const std::uint8_t background = background_;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    int column = column_;
+    auto& row = cells_[row_];
+    for (; at < text.size() && !wrapPending_ && column < kColumns - 1; ++at) {
+      const auto character = static_cast<unsigned char>(text[at]);
+      if (character == 10 || character == 13 || character == 29) break;
+      row[column++] = Cell{character, foreground, background};
+    }
+    column_ = column;
+    if (at < text.size()) put(static_cast<unsigned char>(text[at++]));
+  }
 }
 
 void ScreenModel::localPrintLine(std::string_view text) {
@@ -30,7 +45,11 @@ void ScreenModel::localCursorRow(int row) {
 void ScreenModel::localPadTo(int column) {
   const int target = std::clamp(column, 1, kColumns) - 1;
   if (wrapPending_ || column_ > target) newLine();
-  while (column_ < target) put(' ');
+  // Blanks short of column 80 never wrap.
+  auto& row = cells_[row_];
+  const Cell blank{' ', foreground_, background_};
+  for (int at = column_; at < target; ++at) row[at] = blank;
+  column_ = std::max(column_, target);
 }
 
 std::string ScreenModel::rowText(int row) const {

@@ -52,6 +52,25 @@ TEST(ScreenModelTest, EightyCharactersTakeOneRow) {
   EXPECT_EQ(trimmed(screen.rowText(2)), "next");
 }
 
+// One text, its control codes and the row's end among the glyphs, lands as
+// the same text a byte at a time does.
+TEST(ScreenModelTest, ControlCodesAndTheRowsEndWithinOneText) {
+  const std::string text = std::string(82, 'x') +
+                           "\rab\x1d\x1d"
+                           "c\n" +
+                           std::string(79, 'y') + "z";
+  ScreenModel whole;
+  whole.localPrint(text);
+  EXPECT_EQ(whole.rowText(1), std::string(80, 'x'));
+  EXPECT_EQ(trimmed(whole.rowText(2)), "cb");
+  EXPECT_EQ(whole.rowText(3), std::string(79, 'y') + "z");
+  EXPECT_EQ(whole.cursorRow(), 3);
+  EXPECT_EQ(whole.cursorColumn(), 80);
+  ScreenModel byteWise;
+  for (const char byte : text) byteWise.localPrint(std::string(1, byte));
+  for (int row = 1; row <= 3; ++row) EXPECT_EQ(byteWise.rowText(row), whole.rowText(row));
+}
+
 TEST(ScreenModelTest, PadToEndsTheLineWhenPastTheColumn) {
   ScreenModel screen;
   screen.localPrint("abcdef");
