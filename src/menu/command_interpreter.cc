@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/batch_interpreter.h"
 #include "core/door.h"
 #include "platform/errors.h"
 
@@ -26,8 +27,7 @@ std::optional<std::vector<std::string>> batchRun(Door& door,
                                                  const std::vector<std::string>& words) {
   const std::optional<std::string> file = door.files.findFile(words[0]);
   if (!file) return std::nullopt;
-  const std::string comspec = door.program.variable("COMSPEC");
-  std::vector<std::string> argv{comspec.empty() ? "/bin/sh" : comspec, *file};
+  std::vector<std::string> argv{batchInterpreter(door.program.variable("COMSPEC")), *file};
   argv.insert(argv.end(), words.begin() + 1, words.end());
   return argv;
 }

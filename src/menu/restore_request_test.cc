@@ -20,6 +20,7 @@ using fakes::attributeOfRow;
 using fakes::MenuDoor;
 using fakes::menuTestProfile;
 using fakes::occurrences;
+using fakes::RaisedError;
 using fakes::raisedBy;
 
 constexpr char kRestored[] = "                   Your File Should Be Restored";
@@ -167,10 +168,11 @@ TEST(RestoreRequestTest, HandOffFileFailuresAreRuntimeErrors) {
     const char* name;
     bool directory;
     std::string keys;
+    RaisedError error;
   };
   const Case cases[] = {
-      {"a directory of that name", true, "GAME.ZIP\r"},
-      {"first line not written", false, "GAME.ZIP\r"},
+      {"a directory of that name", true, "GAME.ZIP\r", {kPathFileAccessError, "PENDQ.DAT"}},
+      {"first line not written", false, "GAME.ZIP\r", {kDiskFull, "PENDQ.DAT"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -180,7 +182,7 @@ TEST(RestoreRequestTest, HandOffFileFailuresAreRuntimeErrors) {
     } else {
       menu.fake.files.failingCloses.insert("PENDQ.DAT");
     }
-    EXPECT_THROW(request(menu, c.keys), RuntimeError);
+    EXPECT_EQ(raisedBy([&] { request(menu, c.keys); }), c.error);
     EXPECT_TRUE(menu.fake.programs.runs.empty());
     EXPECT_EQ(menu.transcript(), "File name? GAME.ZIP\n");
   }

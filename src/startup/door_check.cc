@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/batch_interpreter.h"
 #include "core/door_state.h"
 #include "core/numbers.h"
 #include "core/text_file.h"
@@ -423,10 +424,9 @@ class DoorCheck {
   }
 
   void checkBatchFile() {
-    std::string interpreter = devices_.facts.variable("COMSPEC");
-    const bool fromComspec = !interpreter.empty();
-    if (!fromComspec) interpreter = "/bin/sh";
-    const std::string runBy = fromComspec ? "COMSPEC's " + plain(interpreter) : interpreter;
+    const std::string comspec = devices_.facts.variable("COMSPEC");
+    const std::string interpreter = batchInterpreter(comspec);
+    const std::string runBy = comspec.empty() ? interpreter : "COMSPEC's " + plain(interpreter);
     std::string start;
     try {
       const std::unique_ptr<InputFile> file = devices_.files.openForReading("KVRN3.BAT");
