@@ -4,19 +4,11 @@
 
 #include "core/batch_interpreter.h"
 #include "core/door.h"
+#include "core/letter_case.h"
 #include "platform/errors.h"
 
 namespace door {
 namespace {
-
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 bool endsWithBat(const std::string& word) {
   return word.size() >= 4 && sameIgnoringCase(word.substr(word.size() - 4), ".BAT");

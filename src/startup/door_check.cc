@@ -7,6 +7,7 @@
 
 #include "core/batch_interpreter.h"
 #include "core/door_state.h"
+#include "core/letter_case.h"
 #include "core/numbers.h"
 #include "core/text_file.h"
 #include "platform/cp437.h"
@@ -186,9 +187,8 @@ class DoorCheck {
         goodbye.erase(0, goodbye.find_first_not_of(' '));
         const std::string reads = item + quoted(value) + ", the goodbye reads " + quoted(goodbye);
         // The goodbye has its own "the" in front of the name.
-        std::string start = value.substr(0, 4);
-        for (char& c : start) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        if (start == "the " && profile_.goodbyeText.ends_with("the ")) {
+        if (sameIgnoringCase(value.substr(0, 4), "the ") &&
+            profile_.goodbyeText.ends_with("the ")) {
           add(Verdict::wrong, reads + "; leave \"" + value.substr(0, 3) + "\" out of the name");
         } else {
           add(Verdict::ok, reads);
@@ -355,8 +355,7 @@ class DoorCheck {
   // "com1" is a file of that name in the door directory, not the port.
   static std::string lowerCaseHint(const std::string& portName) {
     if (portName.size() != 4 || portName[3] < '0' || portName[3] > '9') return "";
-    std::string upper = portName.substr(0, 3);
-    for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    const std::string upper = upperCase(portName.substr(0, 3));
     if (upper != "COM" || portName.starts_with("COM")) return "";
     return "; write the port in capitals, " + upper + portName[3];
   }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/letter_case.h"
 #include "core/numbers.h"
 #include "platform/errors.h"
 
@@ -15,15 +16,6 @@ constexpr std::size_t kNameLength = 25;
 // No field of a text drop file is longer; the rest of a longer line is
 // dropped, so a stray binary file cannot fill the memory.
 constexpr std::size_t kMaxFieldBytes = 255;
-
-char upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return upper(x) == upper(y); });
-}
 
 bool isBlank(char c) {
   return c == ' ' || c == '\t';
@@ -191,7 +183,7 @@ DropFileFormat dropFileFormat(std::string_view path) {
   if (sameIgnoringCase(name, "DOOR.SYS")) return DropFileFormat::doorSys;
   if (name.size() == 12 && sameIgnoringCase(name.substr(0, 7), "DORINFO") &&
       sameIgnoringCase(name.substr(8), ".DEF")) {
-    const char n = upper(name[7]);
+    const char n = upperCase(name[7]);
     if ((n >= '1' && n <= '9') || (n >= 'A' && n <= 'Z')) return DropFileFormat::dorinfoDef;
   }
   return DropFileFormat::record;

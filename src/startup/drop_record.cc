@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/door.h"
+#include "core/letter_case.h"
 #include "core/numbers.h"
 #include "platform/errors.h"
 #include "startup/drop_file.h"
@@ -18,11 +19,7 @@ constexpr std::size_t kRateDigits = 5;
 std::string scannedTail(const std::string& tail) {
   const std::size_t start = tail.find_first_not_of(' ');
   if (start == std::string::npos) return {};
-  std::string scanned = tail.substr(start, tail.find_first_of("\r\n", start) - start);
-  std::transform(scanned.begin(), scanned.end(), scanned.begin(), [](char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  });
-  return scanned;
+  return upperCase(std::string_view(tail).substr(start, tail.find_first_of("\r\n", start) - start));
 }
 
 }  // namespace

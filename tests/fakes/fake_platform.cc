@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "core/letter_case.h"
 #include "fakes/memory_file.h"
 #include "platform/errors.h"
 
@@ -149,13 +150,6 @@ class MemoryOutput : public OutputFile {
   std::string name_;
   bool failClose_;
 };
-
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) ==
-           std::tolower(static_cast<unsigned char>(y));
-  });
-}
 
 }  // namespace
 
