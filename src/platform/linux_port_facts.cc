@@ -28,6 +28,8 @@ bool isPseudoTerminal(int fd) {
   return major >= kFirstPtyMajor && major <= kLastPtyMajor;
 }
 
+}  // namespace
+
 bool farEndOpen(int fd) {
   pollfd entry{fd, POLLIN, 0};
   if (::poll(&entry, 1, 0) < 0) return true;
@@ -40,8 +42,6 @@ void keepDtrOnClose(int fd) {
   settings.c_cflag &= ~HUPCL;
   ::tcsetattr(fd, TCSANOW, &settings);
 }
-
-}  // namespace
 
 PortFacts linuxPortFacts(const std::string& portName,
                          const std::function<bool(int fd)>& isOwnTerminal) {

@@ -13,4 +13,12 @@ namespace door {
 PortFacts linuxPortFacts(const std::string& portName,
                          const std::function<bool(int fd)>& isOwnTerminal);
 
+// The last close of a tty with HUPCL set drops DTR and with it the caller;
+// this clears HUPCL on the open tty.
+void keepDtrOnClose(int fd);
+
+// False once the far end of the tty has hung up: how a pseudo-terminal,
+// which has no modem lines, shows its carrier. Never waits.
+bool farEndOpen(int fd);
+
 }  // namespace door

@@ -20,14 +20,6 @@ namespace {
 
 constexpr int kOpenFlags = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
 
-// The last close of a tty with HUPCL set drops DTR and with it the caller.
-void keepDtrOnClose(int fd) {
-  termios settings;
-  if (::tcgetattr(fd, &settings) != 0 || (settings.c_cflag & HUPCL) == 0) return;
-  settings.c_cflag &= ~HUPCL;
-  ::tcsetattr(fd, TCSANOW, &settings);
-}
-
 // Carrier of a device known to be a tty: its carrier-detect line where it
 // has modem lines; a pseudo-terminal (TIOCMGET fails there) has carrier
 // until its far end hangs up.
@@ -36,9 +28,7 @@ bool carrierOnTty(int fd, bool hasModemLines) {
     int lines = 0;
     return ::ioctl(fd, TIOCMGET, &lines) == 0 && (lines & TIOCM_CD) != 0;
   }
-  pollfd entry{fd, POLLIN, 0};
-  if (::poll(&entry, 1, 0) < 0) return true;
-  return (entry.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+  return farEndOpen(fd);
 }
 
 bool hasModemLines(int fd) {
