@@ -6,18 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "fakes/text_lines.h"
 #include "startup/door_options.h"
 #include "startup/profiles.h"
 
 namespace door {
 namespace {
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using fakes::linesOf;
 
 // The help must stay on one screen with the shell's prompt under it, and
 // every option the parser takes needs its line there.

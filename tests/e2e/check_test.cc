@@ -11,16 +11,14 @@
 #include <vector>
 
 #include "e2e/visit.h"
+#include "fakes/text_lines.h"
 
 namespace door::e2e {
 namespace {
 
 std::vector<std::string> reportLines(std::string bytes) {
   std::erase(bytes, '\r');
-  std::vector<std::string> lines;
-  std::istringstream in(bytes);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
+  return fakes::linesOf(bytes);
 }
 
 bool hasLine(const std::vector<std::string>& lines, const std::string& start) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fakes/scratch_directory.h"
+#include "fakes/text_lines.h"
 #include "platform/cp437.h"
 #include "startup/profiles.h"
 
@@ -40,12 +41,7 @@ std::string fileText(const std::string& path) {
   return text.str();
 }
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using fakes::linesOf;
 
 std::string trimmedRight(std::string text) {
   return text.erase(text.find_last_not_of(' ') + 1);

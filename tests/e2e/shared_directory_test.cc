@@ -10,6 +10,7 @@
 
 #include "e2e/caller_bytes.h"
 #include "e2e/visit.h"
+#include "fakes/text_lines.h"
 
 namespace door::e2e {
 namespace {
@@ -58,12 +59,7 @@ class Caller {
   char node_;
 };
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using fakes::linesOf;
 
 // Two nodes run the door from one directory. Their callers' answers come
 // in every order the two requests can interleave (the second caller may

@@ -6,16 +6,12 @@
 #include <vector>
 
 #include "e2e/visit.h"
+#include "fakes/text_lines.h"
 
 namespace door::e2e {
 namespace {
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using fakes::linesOf;
 
 // A whole visit with --log: one line for its start, one for the request
 // with the batch file's exit status, and one for its end, each stamped
