@@ -97,19 +97,27 @@ TEST(SharedDoorDirectoryTest, EveryRequestReachesTheBatchFileOnceWithItsOwnAnswe
     }
   }
 
+  // A caller who walks away at the second question holds nobody up: the
+  // other node's next request goes through meanwhile, and the unfinished
+  // one never reaches the batch file.
+  a.giveFileName(kRounds);
+  b.giveFileName(kRounds);
+  b.giveNote(kRounds);
+  ++expected[b.fileAnswer(kRounds) + " 2 2400 " + b.noteAnswer(kRounds)];
+  first.door().hangUp();
+  EXPECT_EQ(first.door().waitForExit(), 0);
+
   std::map<std::string, int> seen;
-  for (const std::string& line : linesOf(first.door().readFile("SEEN.LOG").value_or(""))) {
+  for (const std::string& line : linesOf(second.door().readFile("SEEN.LOG").value_or(""))) {
     ++seen[line];
   }
   EXPECT_EQ(seen, expected);
-  for (ScriptedVisit* visit : {&first, &second}) {
-    visit->answer("", 7);
-    visit->expect(visit->bytes().line("               Sorry You Must Enter Something", 7) +
-                  visit->bytes().prompt(visit->profile().closingPrompt, 12));
-    visit->answer("Y", 12);
-    visit->goodbye();
-    visit->ended();
-  }
+  second.answer("", 7);
+  second.expect(second.bytes().line("               Sorry You Must Enter Something", 7) +
+                second.bytes().prompt(second.profile().closingPrompt, 12));
+  second.answer("Y", 12);
+  second.goodbye();
+  second.ended();
 }
 
 }  // namespace
