@@ -366,19 +366,21 @@ class DoorCheck {
     const std::string& portName = *portName_;
     SerialLink& serial = devices_.serial;
     const bool ownTerminal = serial.isDoorsOwnTerminal(portName);
+    const LocalModeCauses causes =
+        localModeCauses(ownTerminal, ownTerminal || serial.carrierPresent(portName),
+                        numberIn(baudText_).value_or(0), portName);
     std::vector<std::string> reasons;
-    const bool com0 = portName == "COM0";
-    if (!ownTerminal && !serial.carrierPresent(portName) && !com0) {
+    // COM0 never has carrier: the port is reason enough.
+    if (causes.noCarrier && !causes.com0) {
       const std::string problem = portProblem(port_);
       reasons.push_back(problem.empty() ? "no carrier on " + quoted(portName)
                                         : quoted(portName) + " " + plain(problem));
     }
-    const float rate = numberIn(baudText_).value_or(0);
-    if (!ownTerminal && rate < 1) {
+    if (causes.noRate) {
       reasons.push_back(dropFileRead_ ? "the drop file's rate " + quoted(baudText_) + " is no rate"
                                       : "no rate without a drop file");
     }
-    if (com0) reasons.push_back("the port is COM0");
+    if (causes.com0) reasons.push_back("the port is COM0");
     if (!reasons.empty()) {
       std::string text = "mode: local, nothing goes to the port: ";
       for (std::size_t i = 0; i < reasons.size(); ++i) text += (i ? "; " : "") + reasons[i];

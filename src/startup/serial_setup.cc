@@ -43,12 +43,22 @@ void selectStatusPort(Door& door) {
   door.state.statusPort = door.state.config.portName == "COM1" ? kCom1StatusPort : kOtherStatusPort;
 }
 
+LocalModeCauses localModeCauses(bool ownTerminal, bool carrier, float rate,
+                                const std::string& portName) {
+  // A person is on the door's own terminal, whatever the drop file says.
+  return {.noCarrier = !ownTerminal && !carrier,
+          .noRate = !ownTerminal && rate < 1,
+          .com0 = portName == "COM0"};
+}
+
 void decideLocalMode(Door& door) {
   DoorState& state = door.state;
   state.localMode = 0;
-  // A person is on the door's own terminal, whatever the drop file says.
   const bool ownTerminal = door.serial.isDoorsOwnTerminal(state.config.portName);
-  if (!ownTerminal && !carrierPresent(door)) {
+  const LocalModeCauses causes =
+      localModeCauses(ownTerminal, ownTerminal || carrierPresent(door),
+                      numericValue(state.baudText), state.config.portName);
+  if (causes.noCarrier) {
     state.localMode = 1;
     if (reportUnusablePort(door)) {
       // No caller can be on such a port: the keys are the operator's.
@@ -56,8 +66,8 @@ void decideLocalMode(Door& door) {
       pauseServingEvents(door, kLocalNoticeMillis);
     }
   }
-  if (!ownTerminal && numericValue(state.baudText) < 1) state.localMode = 1;
-  if (state.config.portName == "COM0") {
+  if (causes.noRate) state.localMode = 1;
+  if (causes.com0) {
     door.keyboard.startReading();
     door.console.localPrintLine(" Local Mode");
     // Already local while the notice stands, so that F8 in the pause says
