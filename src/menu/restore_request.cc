@@ -16,10 +16,11 @@ namespace {
 constexpr char kHandOffFile[] = "PENDQ.DAT";
 constexpr char kUnsentFile[] = "UNSENT.LOG";
 
-// The close is checked: a line that never reached the disk is an error.
+// The line goes in one write, so that nodes appending to one file at the
+// same moment cannot tear each other's lines. The close is checked: a line
+// that never reached the disk is an error.
 void writeLine(OutputFile& file, const std::string& line) {
-  file.write(line);
-  file.write("\r\n");
+  file.write(line + "\r\n");
   file.close();
 }
 

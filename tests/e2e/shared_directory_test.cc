@@ -61,15 +61,32 @@ class Caller {
 
 using fakes::linesOf;
 
+// Where each request goes: to the batch file, or, with none there, to
+// UNSENT.LOG (CR LF line ends) for the operator.
+struct Destination {
+  const char* name;
+  bool batchFile;
+  const char* file;
+};
+
+class SharedDoorDirectoryTest : public ::testing::TestWithParam<Destination> {};
+
 // Two nodes run the door from one directory. Their callers' answers come
 // in every order the two requests can interleave (the second caller may
 // finish a whole request while the first still thinks about the note), and
-// every request reaches the batch file exactly once, with its own caller's
-// answers, while each caller sees exactly the usual visit.
-TEST(SharedDoorDirectoryTest, EveryRequestReachesTheBatchFileOnceWithItsOwnAnswers) {
+// every request reaches the batch file (or UNSENT.LOG) exactly once, whole
+// and with its own caller's answers, while each caller sees exactly the
+// usual visit.
+TEST_P(SharedDoorDirectoryTest, EveryRequestArrivesOnceWithItsOwnAnswers) {
+  const Destination& destination = GetParam();
   VisitFiles files;
   SessionSetup firstSetup = visitSetup("KVRN2", files);
-  firstSetup.files["KVRN3.BAT"] = "echo \"$*\" >> SEEN.LOG\n";
+  if (destination.batchFile) {
+    firstSetup.files["KVRN3.BAT"] = "echo \"$*\" >> SEEN.LOG\n";
+  } else {
+    firstSetup.templateDirectory.clear();
+    firstSetup.files.erase("KVRN3.BAT");
+  }
   ScriptedVisit first("KVRN2", files, firstSetup);
   SessionSetup secondSetup = visitSetup("KVRN2", files);
   secondSetup.sharedDirectory = first.door().directory();
@@ -108,7 +125,11 @@ TEST(SharedDoorDirectoryTest, EveryRequestReachesTheBatchFileOnceWithItsOwnAnswe
   EXPECT_EQ(first.door().waitForExit(), 0);
 
   std::map<std::string, int> seen;
-  for (const std::string& line : linesOf(second.door().readFile("SEEN.LOG").value_or(""))) {
+  for (std::string line : linesOf(second.door().readFile(destination.file).value_or(""))) {
+    if (!destination.batchFile) {
+      EXPECT_TRUE(line.ends_with('\r')) << line;
+      line = line.substr(0, line.size() - 1);
+    }
     ++seen[line];
   }
   EXPECT_EQ(seen, expected);
@@ -119,6 +140,11 @@ TEST(SharedDoorDirectoryTest, EveryRequestReachesTheBatchFileOnceWithItsOwnAnswe
   second.goodbye();
   second.ended();
 }
+
+INSTANTIATE_TEST_SUITE_P(BatchFileOrNone, SharedDoorDirectoryTest,
+                         ::testing::Values(Destination{"BatchFile", true, "SEEN.LOG"},
+                                           Destination{"NoBatchFile", false, "UNSENT.LOG"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace door::e2e
