@@ -7,17 +7,35 @@
 
 namespace door {
 
-bool carrierPresent(Door& door) {
+namespace {
+
+const std::string& statusPortName(const DoorState& state) {
   // Asked after every line sent: the name is not copied.
   static const std::string kCom1 = "COM1";
-  const DoorState& state = door.state;
-  return door.serial.carrierPresent(state.statusPort == kCom1StatusPort ? kCom1
-                                                                        : state.config.portName);
+  return state.statusPort == kCom1StatusPort ? kCom1 : state.config.portName;
+}
+
+}  // namespace
+
+bool carrierPresent(Door& door) {
+  return door.serial.carrierPresent(statusPortName(door.state));
 }
 
 void watchCarrier(Door& door) {
-  if (door.state.localMode == 1) return;
-  if (carrierPresent(door)) return;
+  DoorState& s = door.state;
+  if (s.localMode == 1) return;
+  // Looked at after every line sent: while the link vouches for the
+  // carrier of the port, it is not asked.
+  const std::string& port = statusPortName(s);
+  if (s.carrierSureUntil != nullptr && &port == s.carrierSurePort &&
+      door.clock.steadyMillis() < *s.carrierSureUntil) {
+    return;
+  }
+  if (door.serial.carrierPresent(port)) {
+    s.carrierSureUntil = door.serial.carrierSureUntil(port);
+    s.carrierSurePort = &port;
+    return;
+  }
   // The caller has hung up: nobody is left to say goodbye to or to wait for.
   noteVisitEnd(door, "hang-up");
   endDoor(door);

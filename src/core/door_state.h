@@ -73,6 +73,10 @@ struct DoorState {
   float statusPort = 0;
   std::string commSettings;
   float localMode = 0;
+  // The moment the link keeps until which it vouches for the carrier of
+  // the port named here (see SerialLink::carrierSureUntil); null for none.
+  const std::int64_t* carrierSureUntil = nullptr;
+  const std::string* carrierSurePort = nullptr;
 
   // Line output.
   std::string lineText;

@@ -28,6 +28,7 @@ bool TextReader::fill() {
   if (length_ == 0) sawEnd_ = true;
   nextNul_ = find(buffer_.get(), 0, length_, 0);
   nextCtrlZ_ = find(buffer_.get(), 0, length_, kCtrlZ);
+  nextRule_ = std::min(nextNul_, nextCtrlZ_);
   return length_ > 0;
 }
 
@@ -38,10 +39,12 @@ bool TextReader::fill() {
 // search, for its CR.
 std::size_t TextReader::plainBytes(std::size_t most) {
   const char* bytes = buffer_.get();
-  if (nextNul_ < position_) nextNul_ = find(bytes, position_, length_, 0);
-  if (nextCtrlZ_ < position_) nextCtrlZ_ = find(bytes, position_, length_, kCtrlZ);
-  const std::size_t end = std::min({position_ + most, nextNul_, nextCtrlZ_});
-  return find(bytes, position_, end, kCr) - position_;
+  if (nextRule_ < position_) {
+    if (nextNul_ < position_) nextNul_ = find(bytes, position_, length_, 0);
+    if (nextCtrlZ_ < position_) nextCtrlZ_ = find(bytes, position_, length_, kCtrlZ);
+    nextRule_ = std::min(nextNul_, nextCtrlZ_);
+  }
+  return find(bytes, position_, std::min(position_ + most, nextRule_), kCr) - position_;
 }
 
 int TextReader::readByte() {

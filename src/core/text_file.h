@@ -54,6 +54,7 @@ class TextReader {
   // last search on (length_ when there is none).
   std::size_t nextNul_ = 0;
   std::size_t nextCtrlZ_ = 0;
+  std::size_t nextRule_ = 0;  // the nearer of the two
 };
 
 }  // namespace door

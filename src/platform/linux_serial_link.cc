@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 #include "platform/cp437.h"
 #include "platform/errors.h"
@@ -121,6 +122,7 @@ void LinuxSerialLink::serialOpen(const LineSettings& settings) {
   countsFaults_ = faultCounts(fd_.get(), faultCounts_);
   hasModemLines_ = realPort;
   carrierLookedAt_.reset();
+  carrierSureUntil_ = kNoMoment;
   if (ownTerminal_.onOpen && isOwnTerminal(fd_.get())) ownTerminal_.onOpen();
 }
 
@@ -176,6 +178,7 @@ void LinuxSerialLink::serialClose() {
   settings.c_cflag &= ~HUPCL;
   ::tcsetattr(fd_.get(), TCSANOW, &settings);
   fd_.reset();
+  carrierSureUntil_ = kNoMoment;
   inputStart_ = inputEnd_ = 0;
 }
 
@@ -236,7 +239,7 @@ void LinuxSerialLink::flush() {
     } else if (put < 0 && errno == EAGAIN) {
       if (!waitUntilWritable()) break;
     } else if (put < 0 && errno != EINTR) {
-      if (errno == EIO) hungUp_ = true;
+      if (errno == EIO) meetHangUp();
       outputLength_ = 0;
       deviceError(portName_);
     }
@@ -304,7 +307,7 @@ void LinuxSerialLink::fillInput() {
     return;
   }
   // A tty read without data gives EAGAIN; 0 bytes or EIO mean the line hung up.
-  if (got == 0 || (errno != EAGAIN && errno != EINTR)) hungUp_ = true;
+  if (got == 0 || (errno != EAGAIN && errno != EINTR)) meetHangUp();
   if (got < 0 && errno == EAGAIN) inputMayWait_ = false;
 }
 
@@ -356,6 +359,15 @@ bool LinuxSerialLink::carrierPresent(const std::string& portName) {
   return closedPortCarrier(portName);
 }
 
+const std::int64_t* LinuxSerialLink::carrierSureUntil(const std::string& portName) {
+  return fd_.isOpen() && portName == portName_ ? &carrierSureUntil_ : nullptr;
+}
+
+void LinuxSerialLink::meetHangUp() {
+  hungUp_ = true;
+  carrierSureUntil_ = kNoMoment;
+}
+
 // Apart from the open line's look, which comes after every line sent.
 bool LinuxSerialLink::closedPortCarrier(const std::string& portName) {
   return askClosedPort(portName, carrierOn);
@@ -367,6 +379,7 @@ bool LinuxSerialLink::openLineCarrier() {
   if (carrierLookedAt_ && now - *carrierLookedAt_ < kCarrierLookMillis) return carrier_;
   carrier_ = carrierOnTty(fd_.get(), hasModemLines_);
   carrierLookedAt_ = now;
+  carrierSureUntil_ = carrier_ ? now + kCarrierLookMillis : kNoMoment;
   return carrier_;
 }
 
@@ -384,6 +397,7 @@ void LinuxSerialLink::takeBack() {
   raiseDtrAndRts(fd_.get());
   countsFaults_ = faultCounts(fd_.get(), faultCounts_);
   carrierLookedAt_.reset();
+  carrierSureUntil_ = kNoMoment;
   inputMayWait_ = true;
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,7 @@ class LinuxSerialLink : public SerialLink {
   char serialReadChar() override;
   bool isDoorsOwnTerminal(const std::string& portName) override;
   bool carrierPresent(const std::string& portName) override;
+  const std::int64_t* carrierSureUntil(const std::string& portName) override;
   PortFacts describePort(const std::string& portName) override {
     return linuxPortFacts(portName, [this](int fd) { return isOwnTerminal(fd); });
   }
@@ -62,6 +64,7 @@ class LinuxSerialLink : public SerialLink {
   void afterWait(bool inputShown) override;
 
   static constexpr std::size_t kOutputCapacity = 4096;
+  static constexpr std::int64_t kNoMoment = std::numeric_limits<std::int64_t>::min();
 
  private:
   bool buffered() const { return inputStart_ < inputEnd_; }
@@ -75,6 +78,7 @@ class LinuxSerialLink : public SerialLink {
   void fillInput();
   bool receiveFaultSinceLastRead();
   bool openLineCarrier();
+  void meetHangUp();
   [[gnu::noinline]] bool closedPortCarrier(const std::string& portName);
   bool waitUntilWritable();
 
@@ -92,6 +96,9 @@ class LinuxSerialLink : public SerialLink {
   bool hasModemLines_ = false;
   bool carrier_ = false;
   std::optional<std::int64_t> carrierLookedAt_;  // steady milliseconds
+  // Until then the carrier is known to be there: the last look found it,
+  // and no read or write has met the hang-up since.
+  std::int64_t carrierSureUntil_ = kNoMoment;
   bool askedForInput_ = false;
   bool watchingInput_ = false;
   // The device may hold bytes not read yet: false once a read took all it

@@ -179,7 +179,8 @@ TEST_F(LinuxSerialLinkTest, AUtf8LineSendsTheGlyphsOfTheCodePage) {
   } cases[] = {
       {true, std::string("\0\a\x1b[33;40mabc\r\n\x7f", 15),
        std::string("\0\a\x1b[33;40mabc\r\n\x7f", 15)},
-      {true, "\xC9\xCD\xBB\xBA\xC8\xBC\xB3\xC4", "\u2554\u2550\u2557\u2551\u255A\u255D\u2502\u2500"},
+      {true, "\xC9\xCD\xBB\xBA\xC8\xBC\xB3\xC4",
+       "\u2554\u2550\u2557\u2551\u255A\u255D\u2502\u2500"},
       {true, "\xB0\xB1\xB2\xDB\xDF\xDC", "\u2591\u2592\u2593\u2588\u2580\u2584"},
       {true, "\x80\x82\x9A\xE1\xE3\xFF", "\u00C7\u00E9\u00DC\u00DF\u03C0\u00A0"},
       {false, "\xC9\xCD\xBB \x82", "\xC9\xCD\xBB \x82"},
@@ -293,13 +294,18 @@ TEST_F(LinuxSerialLinkTest, CarrierGoesWhenTheFarEndHangsUp) {
   std::int64_t now = 1000;
   LinuxSerialLink link({}, nullptr, -1, [&] { return now; });
   EXPECT_TRUE(link.carrierPresent(pty_.slavePath()));
+  EXPECT_EQ(link.carrierSureUntil(pty_.slavePath()), nullptr) << "a closed port is always asked";
   link.serialOpen(line());
   EXPECT_TRUE(link.carrierPresent(pty_.slavePath()));
+  const std::int64_t* sure = link.carrierSureUntil(pty_.slavePath());
+  ASSERT_NE(sure, nullptr);
+  EXPECT_EQ(*sure, now + LinuxSerialLink::kCarrierLookMillis) << "vouched for until the next look";
   pty_.closeMaster();
   now += LinuxSerialLink::kCarrierLookMillis - 1;
   EXPECT_TRUE(link.carrierPresent(pty_.slavePath())) << "looked at before its time";
   now += 1;
   EXPECT_FALSE(link.carrierPresent(pty_.slavePath()));
+  EXPECT_EQ(*sure, LinuxSerialLink::kNoMoment);
   link.serialClose();
   EXPECT_FALSE(link.carrierPresent(pty_.slavePath()));
 }
@@ -319,8 +325,11 @@ TEST_F(LinuxSerialLinkTest, CarrierGoesWithTheFirstReadOrWriteAfterAHangUp) {
     LinuxSerialLink link;
     link.serialOpen({pty.slavePath(), 2400});
     ASSERT_TRUE(link.carrierPresent(pty.slavePath()));
+    const std::int64_t* sure = link.carrierSureUntil(pty.slavePath());
+    ASSERT_NE(sure, nullptr);
     pty.closeMaster();
     meet(link);
+    EXPECT_EQ(*sure, LinuxSerialLink::kNoMoment) << "the link no longer vouches for the carrier";
     EXPECT_FALSE(link.carrierPresent(pty.slavePath()));
   }
 }

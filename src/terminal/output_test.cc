@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "fakes/door_fixture.h"
 #include "terminal/line_editor.h"
 #include "timing/visit_clock.h"
@@ -113,6 +116,26 @@ TEST(OutputTest, CarrierIsLookedAtAfterEverySerialText) {
     EXPECT_TRUE(f.ends([&] { open ? printPrompt(f.door) : printLine(f.door); }));
     EXPECT_EQ(f.fake.serial.sent, open ? "bye" : "bye\r\n");
   }
+}
+
+// While the link vouches for the carrier the door does not ask; past the
+// moment it does, and a link that takes its word back is asked at once.
+TEST(OutputTest, CarrierIsNotAskedWhileTheLinkVouchesForIt) {
+  DoorFixture f({.ansi = false});
+  const std::int64_t start = f.fake.clock.steadyMillis();
+  f.fake.serial.carrierSure = start + 50;
+  f.door.state.lineText = "line";
+  const auto queriesAfterLines = [&](int lines) {
+    for (int i = 0; i < lines; ++i) printLine(f.door);
+    return f.fake.serial.carrierQueries.size();
+  };
+  const std::size_t first = queriesAfterLines(1);
+  EXPECT_EQ(queriesAfterLines(3), first);
+  f.fake.clock.advance(50);
+  EXPECT_EQ(queriesAfterLines(1), first + 1);
+  *f.fake.serial.carrierSure = std::numeric_limits<std::int64_t>::min();
+  f.fake.serial.carrier = false;
+  EXPECT_TRUE(f.ends([&] { printLine(f.door); }));
 }
 
 TEST(OutputTest, LocalModeRunsTheTimeChecks) {

@@ -68,6 +68,9 @@ class FakeSerialLink : public SerialLink {
     return !ownTerminalPort.empty() && portName == ownTerminalPort;
   }
   bool carrierPresent(const std::string& portName) override;
+  const std::int64_t* carrierSureUntil(const std::string&) override {
+    return carrierSure ? &*carrierSure : nullptr;
+  }
   PortFacts describePort(const std::string&) override { return port; }
   void flush() override {}
   void setWriteDeadline(std::int64_t steadyMillis) override { writeDeadline = steadyMillis; }
@@ -88,6 +91,7 @@ class FakeSerialLink : public SerialLink {
   std::deque<char> incoming;
   bool carrier = true;
   std::vector<std::string> carrierQueries;
+  std::optional<std::int64_t> carrierSure;  // the moment the link vouches until, if any
   PortFacts port{"/dev/ttyS1", PortFacts::Kind::serialPort, false, true, ""};
   bool failNextRead = false;  // a receive fault: error 57
   int lends = 0;
