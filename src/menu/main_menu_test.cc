@@ -98,6 +98,24 @@ TEST(MainMenuTest, HeadLineWithoutColourKeepsTheLastOne) {
   EXPECT_EQ(screen.cell(second - 1, 1).foreground, 4);
 }
 
+// A caller whose typing the operator does not see: the operator's screen
+// keeps one status line, on row 25, however the caller erases.
+TEST(MainMenuTest, CallersEraseLeavesOneStatusLine) {
+  fakes::DoorFixture f({.ansi = false});
+  f.door.state.menu = {"1) Help", "2) Files",   "3) Restore", "4) Leave",
+                       "Choice?", "File name?", "Volume?"};
+  f.fake.serial.feed("x\b\rx\b\rx\b\r");
+  f.fake.clock.at(60'000, [&] { f.fake.keyboard.pressF8(); });
+  EXPECT_THROW(runMainMenu(f.door), DoorEnded);
+  const std::string name = f.door.state.callerName;
+  EXPECT_EQ(occurrences(f.fake.console.transcript, name), 4);
+  EXPECT_TRUE(f.fake.console.rowText(25).starts_with(name + "  Vorbeck"))
+      << f.fake.console.rowText(25);
+  for (int row = 1; row <= 24; ++row) {
+    EXPECT_EQ(f.fake.console.rowText(row), std::string(80, ' ')) << "row " << row;
+  }
+}
+
 TEST(MainMenuTest, ThousandsOfPassesRepeatTheFirst) {
   MenuDoor once(menuTestProfile());
   const std::string onePass = runMenu(once, "\r4\r").transcript;

@@ -80,7 +80,8 @@ void erase(Door& door) {
   DoorState& s = door.state;
   if (s.editBuffer.empty()) return;
   s.editBuffer.pop_back();
-  door.console.localPrint(s.localErase);
+  // The local screen takes back only what it was shown.
+  if (localCopyWanted(door)) door.console.localPrint(s.localErase);
   if (s.localMode != 1) door.serial.serialWrite(s.remoteErase);
 }
 

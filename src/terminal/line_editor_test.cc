@@ -64,12 +64,17 @@ TEST(LineEditorTest, DelFromTheLineOrTheKeyboardErasesLikeBackspace) {
   }
 }
 
-TEST(LineEditorTest, LocalEraseIsWrittenEvenWithoutALocalCopy) {
+// Without a local copy the operator's screen never showed the character,
+// so there is nothing to take back there.
+TEST(LineEditorTest, NoLocalEraseWithoutALocalCopy) {
   DoorFixture f({.ansi = false});
-  f.fake.keyboard.type("a\b\r");
+  f.fake.console.localPrint("menu ");
+  f.fake.keyboard.type("a\b");
+  f.fake.serial.feed("x\b\r");
   readLine(f.door);
-  EXPECT_EQ(f.fake.console.transcript, "\x1d \x1d");
-  EXPECT_EQ(f.fake.serial.sent, "a\b \b\r\n");
+  EXPECT_EQ(f.fake.console.transcript, "menu ");
+  EXPECT_EQ(f.fake.console.rowText(1).substr(0, 6), "menu  ");
+  EXPECT_EQ(f.fake.serial.sent, "a\b \bx\b \b\r\n");
 }
 
 TEST(LineEditorTest, FullLineEchoesButDropsFurtherCharacters) {
