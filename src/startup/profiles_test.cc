@@ -117,8 +117,19 @@ TEST(ProfilesTest, VorbeckBannerLayout) {
     EXPECT_EQ(art[2][column], upper) << column;
     EXPECT_EQ(art[4][column], lower) << column;
   }
-  // The first letter: a bar along line 2, its stem down column 15 to line 7.
+  // The first letter: a bar along line 2, its stem down column 15 to line 7,
+  // each piece joining the one below.
   EXPECT_NE(art[1].substr(10, 9).find(cp437("──")), std::string::npos);
+  const std::string joinsDown = cp437("│┬┼├┤┌┐"), joinsUp = cp437("│┴┼├┤└┘");
+  for (std::size_t i = 1; i < 7; ++i) {
+    if (i < 6) {
+      EXPECT_NE(joinsDown.find(art[i][14]), std::string::npos) << "line " << i + 1;
+    }
+    if (i > 1) {
+      EXPECT_NE(joinsUp.find(art[i][14]), std::string::npos) << "line " << i + 1;
+    }
+  }
+  EXPECT_EQ(art[1][14], cp437("┬")[0]);
   EXPECT_EQ(art[6][14], cp437("│")[0]);
 }
 
