@@ -22,6 +22,11 @@ class Keyboard : public Pollable {
   // operator's terminal): from now on the keyboard may be read. Keys pressed
   // before wait for this.
   virtual void startReading() {}
+  // True once no key can ever come again and every key read before has
+  // been taken: the keyboard's input has come to its end (/dev/null, a pipe
+  // whose writer closed) or its terminal hung up.
+  // Never true before startReading, nor for the caller's terminal.
+  virtual bool keyboardEnded() { return false; }
 };
 
 }  // namespace door

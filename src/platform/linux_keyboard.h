@@ -45,6 +45,7 @@ class LinuxKeyboard : public Keyboard {
     started_ = true;
     lookedAtMillis_.reset();
   }
+  bool keyboardEnded() override;
   // From now on no key is read (the caller is on this terminal).
   void mute();
 
@@ -53,6 +54,7 @@ class LinuxKeyboard : public Keyboard {
   void readAvailable();
   void expireHalfReadKey();
   void queue(const Key& key);
+  bool inputEnded();
   bool reading() const { return isTerminal_ && started_ && !muted_ && !gone_; }
 
   int fd_;
@@ -61,6 +63,7 @@ class LinuxKeyboard : public Keyboard {
   bool started_ = false;
   bool muted_ = false;
   bool gone_ = false;             // the terminal hung up
+  bool inputEnded_ = false;       // no terminal, and its input came to its end
   std::optional<termios> found_;  // set only when the settings were changed
   KeyDecoder decoder_;
   std::int64_t lastByteMillis_ = 0;

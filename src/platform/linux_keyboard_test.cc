@@ -184,6 +184,49 @@ TEST_F(LinuxKeyboardTest, HungUpTerminalIsNoLongerPolled) {
   EXPECT_EQ(keyboard.pollDescriptor(), -1);
 }
 
+// Whether any key can still come: not from /dev/null or a pipe whose
+// writer closed; from a pipe still open, yes (its bytes are dropped, never
+// keys); from a terminal until it hangs up.
+TEST_F(LinuxKeyboardTest, KnowsWhenNoKeyCanComeAgain) {
+  const FileDescriptor devNull(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  FileDescriptor reader(ends[0]);
+  FileDescriptor writer(ends[1]);
+  ASSERT_EQ(::write(writer.get(), "abc", 3), 3);
+
+  LinuxKeyboard nullInput(devNull.get());
+  EXPECT_FALSE(nullInput.keyboardEnded()) << "before the door reads keys";
+  nullInput.startReading();
+  EXPECT_TRUE(nullInput.keyboardEnded());
+
+  LinuxKeyboard pipeInput(reader.get());
+  pipeInput.startReading();
+  EXPECT_FALSE(pipeInput.keyboardEnded());
+  EXPECT_EQ(pipeInput.keyboardPoll(), "");
+  writer.reset();
+  EXPECT_TRUE(pipeInput.keyboardEnded());
+
+  LinuxKeyboard terminal(pty_.slave());
+  terminal.startReading();
+  EXPECT_FALSE(terminal.keyboardEnded());
+  press(terminal, "k");
+  EXPECT_FALSE(terminal.keyboardEnded());
+  pty_.closeMaster();
+  terminal.afterWait(true);  // a wait saw the hang-up
+  EXPECT_FALSE(terminal.keyboardEnded()) << "a key read before the hang-up is still to come";
+  EXPECT_EQ(terminal.keyboardPoll(), "k");
+  EXPECT_TRUE(terminal.keyboardEnded());
+}
+
+TEST_F(LinuxKeyboardTest, TheCallersTerminalNeverEnds) {
+  LinuxKeyboard keyboard(pty_.slave());
+  keyboard.startReading();
+  keyboard.mute();
+  pty_.closeMaster();
+  EXPECT_FALSE(keyboard.keyboardEnded());
+}
+
 TEST_F(LinuxKeyboardTest, QueuedKeysHoldUpOnlyAWaitThatReadsThem) {
   LinuxKeyboard keyboard(pty_.slave());
   keyboard.startReading();

@@ -18,8 +18,9 @@ constexpr std::size_t kLineLimit = 255;
 // Queued answers beyond this are dropped, so no caller can make the queue
 // grow without end.
 constexpr std::size_t kTypeAheadLimit = 32767;
-// In remote mode the door wakes at least this often, so the idle limit is
-// noticed within a second of passing even when nothing else happens.
+// The door wakes at least this often, so that the idle limit (in remote
+// mode) or a keyboard whose input ended (in local mode) is noticed within a
+// second even when nothing else happens.
 constexpr int kIdleCheckMillis = 1000;
 
 [[noreturn]] void logOff(Door& door) {
@@ -106,7 +107,7 @@ void endLine(Door& door) {
 }
 
 void waitForKey(Door& door) {
-  waitForActivity(door, door.state.localMode == 1 ? -1 : kIdleCheckMillis);
+  waitForActivity(door, kIdleCheckMillis);
 }
 
 }  // namespace
@@ -123,6 +124,8 @@ void editLine(Door& door) {
     if (now > s.idleDeadline && s.localMode != 1) logOff(door);
     const std::string key = takeKey(door);
     if (key.empty()) {
+      // Nobody is left to answer a local visit: it ends as an idle one.
+      if (s.localMode == 1 && door.keyboard.keyboardEnded()) logOff(door);
       waitForKey(door);
       continue;
     }

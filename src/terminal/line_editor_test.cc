@@ -258,6 +258,44 @@ TEST(LineEditorTest, LocalModeWaitsWithoutLimit) {
   EXPECT_EQ(f.fake.console.transcript, "late\n");
 }
 
+// A local visit whose keyboard gives no more keys (standard input at its
+// end) has nobody to answer: it ends as an idle visit does, at once, once
+// the keys typed before are used. A caller still types in a remote visit.
+TEST(LineEditorTest, KeyboardAtItsEndEndsALocalVisit) {
+  const std::string loggedOff =
+      "NO INPUT IN 5 MINUTES! YOU'RE LOGGED OFF!\n"
+      "         Vorbeck Returning you to the Example BBS\n";
+  struct Case {
+    const char* name;
+    std::string typed;
+    std::int64_t endsAtMillis;  // when the keyboard reaches its end
+    std::string transcript;
+  };
+  const Case cases[] = {
+      {"at the start", "", 0, loggedOff},
+      {"after the last line typed", "1\r", 0, "1\n" + loggedOff},
+      {"during the visit", "", 5000, loggedOff},
+  };
+  for (const Case& c : cases) {
+    DoorFixture f({.local = true, .ansi = false});
+    armTimer(f.door, 1, onClockTick);
+    f.fake.keyboard.type(c.typed);
+    f.fake.clock.at(c.endsAtMillis, [&] { f.fake.keyboard.atEnd = true; });
+    EXPECT_TRUE(f.ends([&] {
+      readLine(f.door);
+      readLine(f.door);
+    })) << c.name;
+    EXPECT_EQ(f.fake.console.transcript, c.transcript) << c.name;
+    EXPECT_EQ(f.fake.clock.steadyMillis(), c.endsAtMillis + 3000) << c.name;
+  }
+
+  DoorFixture remote({.ansi = false});
+  remote.fake.keyboard.atEnd = true;
+  remote.fake.clock.at(2000, [&] { remote.fake.serial.feed("s\r"); });
+  readLine(remote.door);
+  EXPECT_EQ(remote.door.state.lineText, "s");
+}
+
 TEST(LineEditorTest, LineWaitingAcrossMidnightStillTimesOut) {
   DoorFixture f({.ansi = false, .allowedMinutes = 60, .idleLimitText = "20"});
   f.fake.clock.setTimeOfDay("23:50:00");

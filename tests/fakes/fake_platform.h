@@ -113,6 +113,7 @@ class FakeKeyboard : public Keyboard {
   std::string keyboardPoll() override;
   bool takeHotKey() override;
   void dropHotKeys() override { hotKeys = 0; }
+  bool keyboardEnded() override { return atEnd && keys.empty(); }
   int pollDescriptor() const override { return -1; }
   bool hasBufferedInput() const override { return !keys.empty() || hotKeys > 0; }
 
@@ -126,6 +127,7 @@ class FakeKeyboard : public Keyboard {
 
   std::deque<std::string> keys;
   int hotKeys = 0;
+  bool atEnd = false;  // the keys typed are the last ones
 };
 
 // Files in memory. Names match without regard to case, an exact match
