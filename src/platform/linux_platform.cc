@@ -1,7 +1,9 @@
 #include "platform/linux_platform.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "platform/linux_clock.h"
@@ -14,6 +16,22 @@
 #include "platform/linux_serial_link.h"
 
 namespace door {
+namespace {
+
+// A program started without descriptor 0, 1 or 2 would hand that number to
+// the first file or pipe it opens, and then read or write it as the
+// operator's terminal: each missing one is /dev/null instead.
+struct StandardDescriptors {
+  StandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+      if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+      // The lower ones are open: the lowest free number is this one.
+      ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    }
+  }
+};
+
+}  // namespace
 
 struct LinuxPlatform::Devices {
   Devices(int argc, char** argv)
@@ -33,6 +51,7 @@ struct LinuxPlatform::Devices {
     programs.discardOutput();
   }
 
+  StandardDescriptors standard;
   LinuxProgramEnv program;
   LinuxConsole console;
   LinuxKeyboard keyboard;
@@ -51,6 +70,19 @@ LinuxPlatform::~LinuxPlatform() = default;
 Platform LinuxPlatform::devices() {
   Devices& d = *devices_;
   return Platform{d.serial, d.console, d.keyboard, d.clock, d.files, d.programs, d.program, d.log};
+}
+
+void reportWithoutConsole(const std::string& line) {
+  // A terminal is given back as it was found, which need not turn LF into
+  // CR LF.
+  const std::string text = line + (::isatty(STDOUT_FILENO) ? "\r\n" : "\n");
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t put = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;
+    done += static_cast<std::size_t>(put);
+  }
 }
 
 }  // namespace door

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -23,5 +24,9 @@ class LinuxPlatform {
   struct Devices;
   std::unique_ptr<Devices> devices_;
 };
+
+// Writes one line on standard output, for a failure that came when there
+// was no console (any more) to show it.
+void reportWithoutConsole(const std::string& line);
 
 }  // namespace door

@@ -1,5 +1,8 @@
 #include "startup/error_trap.h"
 
+#include <exception>
+#include <new>
+
 #include "core/carrier.h"
 #include "core/door.h"
 #include "core/visit_log.h"
@@ -36,6 +39,31 @@ std::string errorReport(const RuntimeError& error) {
   const std::size_t room = kReportWidth - report.size() - 3;
   if (name.size() > room) name = name.substr(0, room - 3) + "...";
   return report + " (" + name + ")";
+}
+
+int runTrapped(const std::function<int()>& program,
+               const std::function<void(const std::string&)>& reportLine) {
+  std::string report;
+  try {
+    return program();
+  } catch (const RuntimeError& error) {
+    report = errorReport(error);
+  } catch (const std::bad_alloc&) {
+    report = errorReport(RuntimeError(kOutOfMemory));
+  } catch (const std::exception& error) {
+    report = errorReport(RuntimeError(kIllegalFunctionCall, error.what()));
+  } catch (...) {
+    report = errorReport(RuntimeError(kIllegalFunctionCall));
+  }
+  // One line, whatever the failure's own text holds.
+  for (char& c : report) {
+    if (static_cast<unsigned char>(c) < 32) c = ' ';
+  }
+  try {
+    reportLine(report);
+  } catch (...) {
+  }
+  return 0;
 }
 
 void onRuntimeError(Door& door, const RuntimeError& error) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "platform/errors.h"
 
 namespace door {
@@ -10,5 +13,12 @@ struct Door;
 std::string errorReport(const RuntimeError& error);
 // The error trap: reports where it must, then ends the visit.
 [[noreturn]] void onRuntimeError(Door& door, const RuntimeError& error);
+// The program's last trap, around everything the visit's own trap does not
+// see: building the devices (program builds them and runs the visit on
+// them) and giving them back. Whatever fails there, however early, ends the
+// program with status 0 and its one-line report handed to reportLine,
+// after the devices are given back.
+int runTrapped(const std::function<int()>& program,
+               const std::function<void(const std::string&)>& reportLine);
 
 }  // namespace door

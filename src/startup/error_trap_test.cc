@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/door.h"
 #include "fakes/fake_platform.h"
@@ -46,6 +50,35 @@ TEST(ErrorTrapTest, DeviceErrorsAndOverflowsEndSilently) {
     Door door{vorbeckProfile(), fake.devices()};
     EXPECT_THROW(onRuntimeError(door, RuntimeError(c.code, "X")), DoorEnded);
     EXPECT_EQ(fake.console.transcript, c.shown) << c.code;
+  }
+}
+
+// What fails before the visit's trap exists (building the devices) or
+// after it (giving them back) still ends with status 0 and one line.
+TEST(ErrorTrapTest, FailuresOutsideTheVisitEndWithOneLine) {
+  const struct {
+    const char* name;
+    std::function<int()> program;
+    std::string report;  // empty: nothing reported
+  } cases[] = {
+      {"an ending visit", [] { return 0; }, ""},
+      {"a run-time error", []() -> int { throw RuntimeError(kDeviceUnavailable, "/dev/ttyS1"); },
+       "Error 68: Device unavailable (/dev/ttyS1)"},
+      {"a failure of the program's environment",
+       []() -> int { throw std::runtime_error("no wake pipe"); },
+       "Error 5: Illegal function call (no wake pipe)"},
+      {"a failure over two lines", []() -> int { throw std::runtime_error("first\nsecond"); },
+       "Error 5: Illegal function call (first second)"},
+      {"no memory", []() -> int { throw std::bad_alloc(); }, "Error 7: Out of memory"},
+      {"something else", []() -> int { throw 42; }, "Error 5: Illegal function call"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> reported;
+    EXPECT_EQ(runTrapped(c.program, [&](const std::string& line) { reported.push_back(line); }), 0)
+        << c.name;
+    EXPECT_EQ(reported,
+              c.report.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.report})
+        << c.name;
   }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/linux_serial_link.h"
 #include "platform/linux_setup_facts.h"
 #include "startup/door_check.h"
+#include "startup/error_trap.h"
 #include "startup/program_info.h"
 #include "startup/start_door.h"
 
@@ -49,8 +50,12 @@ int programMain(const VariantProfile& profile, int argc, char** argv) {
     return printed(profile, *text) ? 0 : 1;
   }
   if (checkAsked(arguments)) return runCheck(profile, arguments);
-  LinuxPlatform platform(argc, argv);
-  return startDoor(profile, platform.devices());
+  return runTrapped(
+      [&] {
+        LinuxPlatform platform(argc, argv);
+        return startDoor(profile, platform.devices());
+      },
+      reportWithoutConsole);
 }
 
 }  // namespace door

@@ -91,7 +91,9 @@ int startDoor(const VariantProfile& profile, const Platform& platform) {
       onRuntimeError(door, RuntimeError(kIllegalFunctionCall));
     }
   } catch (const DoorEnded&) {
-  } catch (const RuntimeError&) {
+  } catch (...) {
+    // The trap itself failed (its report could not be written): the link
+    // is closed all the same.
   }
   logVisitEnd(door);
   closeLink(door);

@@ -1,12 +1,15 @@
-// The real programs started in a door directory whose set-up files are
-// missing or broken, or with options the door does not know: each ends at
-// once with status 0 and one report line.
+// The real programs started unattended: in a door directory whose set-up
+// files are missing or broken, with options the door does not know, or
+// with too little of the system to start at all, each ends at once with
+// status 0 and one report line; a local visit without a keyboard ends as
+// an idle one.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -23,11 +26,13 @@ struct ProgramRun {
 };
 
 // Runs a program in the directory with no terminal: its console then writes
-// plain lines.
+// plain lines. The shell runs `before` first; input is the program's
+// standard input redirection.
 ProgramRun runIn(const std::string& directory, const std::string& program,
-                 const std::string& arguments) {
-  const std::string command = "cd '" + directory + "' && '" KVRN_BUILD_DIR "/" + program + "' " +
-                              arguments + " </dev/null 2>&1";
+                 const std::string& arguments, const std::string& before = "",
+                 const std::string& input = "</dev/null") {
+  const std::string command = "cd '" + directory + "' && " + before + " '" KVRN_BUILD_DIR "/" +
+                              program + "' " + arguments + " " + input + " 2>&1";
   ProgramRun run;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
@@ -95,6 +100,77 @@ TEST(StartupFailureTest, EachBrokenDirectoryEndsWithOneReportLine) {
       EXPECT_EQ(run.output, c.report + "\n") << c.name << ", " << program;
     }
   }
+}
+
+std::string temporaryDirectory() {
+  char name[] = "/tmp/kvrn-startup-XXXXXX";
+  return ::mkdtemp(name) == nullptr ? "" : name;
+}
+
+// The sanitizers test memory with a pipe of their own, so a sanitized
+// program cannot run out of descriptors and stay silent.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// With no descriptor to spare the program's devices cannot be made.
+TEST(StartupFailureTest, NoRoomForTheDevicesEndsWithOneReportLine) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers need descriptors of their own";
+  const std::string directory = temporaryDirectory();
+  ASSERT_FALSE(directory.empty());
+  for (const char* program : {"KVRN1", "KVRN2"}) {
+    // Descriptors 3 to 5 closed, whatever the test's runner left open, and
+    // the limit set after the shell's own redirections, which need room:
+    // the program's loader has descriptor 3, and nothing is left for more.
+    const ProgramRun run = runIn(directory, program, "",
+                                 "(exec 3<&- 4<&- 5<&- && ulimit -n 4 && exec", ") </dev/null");
+    EXPECT_EQ(run.status, 0) << program;
+    EXPECT_TRUE(run.output.starts_with("Error ")) << program << ": " << run.output;
+    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+    EXPECT_TRUE(run.output.ends_with("\n")) << run.output;
+  }
+  std::system(("rm -rf '" + directory + "'").c_str());
+}
+
+// Nobody can ever answer a local visit whose keyboard input has ended: it
+// ends as an idle visit does, long before the caller's minute is over.
+TEST(StartupFailureTest, LocalVisitWithoutAKeyboardEndsAsAnIdleOne) {
+  const std::string directory = temporaryDirectory();
+  ASSERT_FALSE(directory.empty());
+  // No drop file: a local visit, on a line that is not there.
+  std::ofstream(directory + "/KVRN.CFG", std::ios::binary)
+      << "CALLER.DAT,/nonexistent/line,Den,5,1\r\n";
+  std::ofstream(directory + "/MAIN.MNU", std::ios::binary)
+      << "1\r\n2\r\n3\r\n4\r\nChoice? \r\n6\r\n7\r\n";
+  const struct {
+    const char* name;
+    const char* program;
+    std::string before;
+    std::string input;
+  } inputs[] = {
+      {"/dev/null", "KVRN2", "", "</dev/null"},
+      {"a closed pipe", "KVRN1", ": |", ""},
+      {"no standard input", "KVRN2", "", "<&-"},
+  };
+  for (const auto& input : inputs) {
+    // Without the end noticed the door would wait out its minute.
+    const ProgramRun run =
+        runIn(directory, input.program, "", input.before + " timeout 30", input.input);
+    EXPECT_EQ(run.status, 0) << input.name;
+    EXPECT_NE(run.output.find("NO INPUT IN 5 MINUTES! YOU'RE LOGGED OFF!\n"), std::string::npos)
+        << input.name << ": " << run.output;
+    EXPECT_TRUE(run.output.ends_with(" Returning you to the Den\n"))
+        << input.name << ": " << run.output;
+  }
+  std::system(("rm -rf '" + directory + "'").c_str());
 }
 
 }  // namespace
