@@ -116,11 +116,11 @@ TEST(WaysOutTest, NoDropRecordMeansLocalMode) {
   EXPECT_EQ(door.readFile(files.config.dropFile), "");
 }
 
-class SignalTest : public ::testing::TestWithParam<int> {};
+class VisitSignalTest : public ::testing::TestWithParam<int> {};
 
 // The BBS (or the system) asks the door to end: it does so at once, with
 // status 0, no goodbye and the operator's terminal given back.
-TEST_P(SignalTest, TerminationSignalEndsTheVisitQuietly) {
+TEST_P(VisitSignalTest, TerminationSignalEndsTheVisitQuietly) {
   VisitFiles files;
   ScriptedVisit visit("KVRN2", files);
   ASSERT_EQ(::kill(visit.door().pid(), GetParam()), 0);
@@ -128,7 +128,7 @@ TEST_P(SignalTest, TerminationSignalEndsTheVisitQuietly) {
   EXPECT_TRUE(visit.door().terminalGivenBack());
 }
 
-INSTANTIATE_TEST_SUITE_P(HangUpAndTerminate, SignalTest, ::testing::Values(SIGHUP, SIGTERM),
+INSTANTIATE_TEST_SUITE_P(HangUpAndTerminate, VisitSignalTest, ::testing::Values(SIGHUP, SIGTERM),
                          [](const auto& info) {
                            return std::string(info.param == SIGHUP ? "Hup" : "Term");
                          });
