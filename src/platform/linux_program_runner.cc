@@ -121,9 +121,10 @@ int LinuxProgramRunner::runProgram(const std::vector<std::string>& argv) {
 
 // Shows the child's output as it comes, in bounded pieces, until the child
 // has ended and nothing more is waiting. A termination signal meanwhile
-// sends SIGTERM to the child's whole process group, and SIGKILL to whatever
-// is left of it once the child has ended or the grace is over; the child is
-// reaped only then, so the group's number cannot have passed to another.
+// sends SIGTERM to the child's whole process group; the group then has the
+// grace to finish (the child ended and the output closed by all who hold
+// it), and SIGKILL ends whatever is left of it. The child is reaped only
+// then, so the group's number cannot have passed to another.
 int LinuxProgramRunner::waitForChild(int child, int outputFd) {
   const FileDescriptor exited = exitDescriptor(child);
   ::fcntl(outputFd, F_SETFL, O_NONBLOCK);
@@ -147,8 +148,11 @@ int LinuxProgramRunner::waitForChild(int child, int outputFd) {
       }
       if (got == 0 || (errno != EAGAIN && errno != EINTR)) outputOpen = false;
     }
+    // A job the child leaves behind may hold the output for good: the
+    // child's end is enough, unless the group is being ended.
+    if (childEnded && (!terminating || !outputOpen)) break;
     // Without a descriptor for the child's end, the end of its output must do.
-    if (childEnded || (!exited.isOpen() && !outputOpen)) break;
+    if (!exited.isOpen() && !outputOpen) break;
     int timeout = -1;
     if (terminating) {
       timeout = static_cast<int>(std::max<std::int64_t>(killAt - monotonicMillis(), 0));
@@ -158,11 +162,12 @@ int LinuxProgramRunner::waitForChild(int child, int outputFd) {
     nfds_t count = 0;
     if (outputOpen) entries[count++] = {outputFd, POLLIN, 0};
     const nfds_t exitAt = count;
-    if (exited.isOpen()) entries[count++] = {exited.get(), POLLIN, 0};
+    const bool watchExit = exited.isOpen() && !childEnded;
+    if (watchExit) entries[count++] = {exited.get(), POLLIN, 0};
     // Once the group is being ended the signal has done its part.
     if (!terminating) entries[count++] = {program_.wakeDescriptor(), POLLIN, 0};
     if (::poll(entries, count, timeout) < 0 && errno != EINTR) break;
-    childEnded = exited.isOpen() && (entries[exitAt].revents & POLLIN) != 0;
+    if (watchExit && (entries[exitAt].revents & POLLIN) != 0) childEnded = true;
   }
   if (terminating) ::kill(-child, SIGKILL);
   return reap(child);

@@ -225,5 +225,18 @@ TEST_F(LinuxProgramRunnerTest, TerminationSignalEndsTheProgramsProcessGroup) {
   }
 }
 
+// The grace is the group's: a job that tidies up on SIGTERM may finish it
+// after the program itself has ended.
+TEST_F(LinuxProgramRunnerTest, JobStillTidyingUpGetsTheGrace) {
+  writeScript("tidy.sh",
+              "trap 'sleep 0.3; echo tidied > tidied.txt; exit 0' TERM\n"
+              "echo started > started.txt\nwhile :; do sleep 0.05; done\n");
+  writeScript("hang.sh",
+              "sh tidy.sh &\nwhile [ ! -s started.txt ]; do sleep 0.05; done\n"
+              "kill -TERM $PPID\nwait\n");
+  EXPECT_EQ(runner_->runProgram(Words{"/bin/sh", "hang.sh"}), 128 + SIGTERM);
+  EXPECT_EQ(fileText("tidied.txt"), "tidied\n");
+}
+
 }  // namespace
 }  // namespace door
