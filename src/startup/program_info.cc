@@ -11,7 +11,6 @@ std::string helpText(const VariantProfile& profile) {
          "       " + p + " --check [OPTIONS] | --help | --version\n" +
          profile.title + ", a BBS door for archive restore requests. The BBS starts it in\n"
          "the door directory with the caller's line open. More in man " + p + ".\n"
-         "\n"
          "  /C, /C=RATE       lock the serial rate at 19200, or at RATE\n"
          "  --drop-file PATH  the drop file, in place of KVRN.CFG's first item\n"
          "  --log PATH        append one line per event of the visit to PATH\n"
@@ -29,7 +28,8 @@ std::string helpText(const VariantProfile& profile) {
          "  PENDQ.DAT  written by the door while a request is handed over\n"
          "  UNSENT.LOG each request the door could not hand over (no KVRN3.BAT)\n"
          "Drop file by name: DOOR32.SYS, DOOR.SYS, DORINFOn.DEF, else a 128-byte record.\n"
-         "KVRN_COM1..9 name the ports' devices; COMSPEC runs KVRN3.BAT (else /bin/sh).\n";
+         "KVRN_COM1..9 name the ports' devices; COMSPEC runs KVRN3.BAT (else /bin/sh).\n"
+         "TERM: the operator's screen is drawn on ANSI terminals, else plain lines.\n";
 }
 
 std::string versionText(const VariantProfile& profile) {
