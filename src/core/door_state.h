@@ -51,6 +51,12 @@ struct VisitLogState {
   std::string endReason;
 };
 
+// The caller's name without the blanks and zero bytes that pad its field.
+inline std::string unpaddedName(const std::string& field) {
+  const std::size_t end = field.find_last_not_of(std::string(" \0", 2));
+  return field.substr(0, end == std::string::npos ? 0 : end + 1);
+}
+
 // The one program-wide state record. Numbers are single precision; flags
 // hold 0 or 1.
 struct DoorState {
@@ -65,7 +71,7 @@ struct DoorState {
   std::string baudText;
   float graphicsMode = 1;
   float sysopDisplay = 0;
-  std::string callerName;
+  std::string callerName;  // padded, see unpaddedName
   // The BBS's node number as the drop file gives it; empty when it does not.
   std::string callerNode;
 

@@ -92,10 +92,7 @@ void logEvent(Door& door, const std::string& event) {
 
 void logVisitStart(Door& door) {
   const DoorState& s = door.state;
-  // The name's field is padded with blanks.
-  const std::size_t nameEnd = s.callerName.find_last_not_of(std::string(" \0", 2));
-  const std::string name = s.callerName.substr(0, nameEnd == std::string::npos ? 0 : nameEnd + 1);
-  logEvent(door, "start caller " + quotedForLog(name) + " rate " + rateForLog(s.baudText) +
+  logEvent(door, "start caller " + quotedForLog(unpaddedName(s.callerName)) + " rate " + rateForLog(s.baudText) +
                      (s.localMode == 1 ? " local" : " remote") +
                      (s.ansiOn == 1 ? " ansi" : " plain"));
 }

@@ -45,12 +45,6 @@ std::string plain(std::string text) {
   return text;
 }
 
-// The caller's name without the blanks and zero bytes that fill its field.
-std::string shownName(std::string name) {
-  while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
-  return name;
-}
-
 std::string errorText(const RuntimeError& error) {
   return "error " + std::to_string(error.code()) + ", " + errorName(error.code());
 }
@@ -286,7 +280,7 @@ class DoorCheck {
     baudText_ = rateAfterLock(lockedRate_, caller.baudText);
     std::string text = item + formatName(path);
     if (!caller.node.empty()) text += ", node " + quoted(caller.node);
-    text += ", caller " + quoted(shownName(caller.callerName));
+    text += ", caller " + quoted(unpaddedName(caller.callerName));
     text += caller.graphicsMode == 2 ? ", ANSI" : ", plain text";
     text += ", rate " + quoted(caller.baudText);
     if (baudText_ != caller.baudText) text += " (" + quoted(baudText_) + " with the lock)";
