@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -67,6 +68,9 @@ struct SignalCase {
   int signal;
   const char* batch;
 };
+
+// Failure messages name the case.
+void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
 
 class BatchFileSignalTest : public ::testing::TestWithParam<SignalCase> {};
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,6 +69,9 @@ struct Destination {
   bool batchFile;
   const char* file;
 };
+
+// Failure messages name the case.
+void PrintTo(const Destination& c, std::ostream* out) { *out << c.name; }
 
 class SharedDoorDirectoryTest : public ::testing::TestWithParam<Destination> {};
 
