@@ -62,6 +62,10 @@ int errorCodeFromErrno(int errnoValue) {
     case EINVAL:
       return kBadFileName;
     case EISDIR:
+    // No descriptor to open the file with: the file cannot be got at,
+    // which the operator must be told; no device refused a transfer.
+    case EMFILE:
+    case ENFILE:
     case EBUSY:
     case ETXTBSY:
     case ELOOP:

@@ -1,6 +1,7 @@
 #include "platform/linux_platform.h"
 
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -73,9 +74,12 @@ Platform LinuxPlatform::devices() {
 }
 
 void reportWithoutConsole(const std::string& line) {
-  // A terminal is given back as it was found, which need not turn LF into
-  // CR LF.
-  const std::string text = line + (::isatty(STDOUT_FILENO) ? "\r\n" : "\n");
+  // A terminal is given back as it was found: the line ends as it wants
+  // them, CR LF unless it makes them from LF itself.
+  termios settings{};
+  const bool terminal = ::tcgetattr(STDOUT_FILENO, &settings) == 0;
+  const bool makesCrLf = (settings.c_oflag & OPOST) != 0 && (settings.c_oflag & ONLCR) != 0;
+  const std::string text = line + (terminal && !makesCrLf ? "\r\n" : "\n");
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t put = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);

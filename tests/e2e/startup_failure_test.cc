@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 
+#include "e2e/visit.h"
 #include "fakes/scratch_directory.h"
 
 namespace door {
@@ -102,11 +103,6 @@ TEST(StartupFailureTest, EachBrokenDirectoryEndsWithOneReportLine) {
   }
 }
 
-std::string temporaryDirectory() {
-  char name[] = "/tmp/kvrn-startup-XXXXXX";
-  return ::mkdtemp(name) == nullptr ? "" : name;
-}
-
 // The sanitizers test memory with a pipe of their own, so a sanitized
 // program cannot run out of descriptors and stay silent.
 #if defined(__SANITIZE_ADDRESS__)
@@ -124,8 +120,8 @@ constexpr bool kSanitized = false;
 // With no descriptor to spare the program's devices cannot be made.
 TEST(StartupFailureTest, NoRoomForTheDevicesEndsWithOneReportLine) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers need descriptors of their own";
-  const std::string directory = temporaryDirectory();
-  ASSERT_FALSE(directory.empty());
+  const fakes::ScratchDirectory scratch("kvrn-startup");
+  const std::string directory = scratch.string();
   for (const char* program : {"KVRN1", "KVRN2"}) {
     // Descriptors 3 to 5 closed, whatever the test's runner left open, and
     // the limit set after the shell's own redirections, which need room:
@@ -137,14 +133,46 @@ TEST(StartupFailureTest, NoRoomForTheDevicesEndsWithOneReportLine) {
     EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
     EXPECT_TRUE(run.output.ends_with("\n")) << run.output;
   }
-  std::system(("rm -rf '" + directory + "'").c_str());
+}
+
+// The same on the operator's own terminal: with room for no pipe the
+// devices cannot be made; with room for the devices but none for a file
+// the visit's trap takes the failure. Either way the program ends with
+// status 0, one report line written as the terminal wants it, nothing sent
+// to the caller, and the terminal's settings as they were.
+TEST(StartupFailureTest, NoRoomForTheDevicesGivesTheTerminalBack) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers need descriptors of their own";
+  const struct {
+    int descriptors;
+    const char* report;
+  } cases[] = {
+      {4, "Error 5: Illegal function call (no wake pipe)"},
+      {5, "Error 75: Path/File access error (KVRN.CFG)"},
+  };
+  for (const auto& c : cases) {
+    e2e::SessionSetup setup = e2e::visitSetup("KVRN2", e2e::VisitFiles{});
+    setup.arguments = {"-c", "ulimit -n " + std::to_string(c.descriptors) + " && exec '" +
+                                 setup.program + "'"};
+    setup.program = "/bin/sh";
+    e2e::DoorSession door(setup);
+    ASSERT_EQ(door.waitForExit(), 0) << c.descriptors;
+    door.settle();
+    const std::string shown = e2e::operatorScreen(door).text();
+    EXPECT_NE(shown.find(c.report), std::string::npos) << c.descriptors << ": " << shown;
+    const std::string bytes = door.consoleBytes();
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 1) << e2e::printable(bytes);
+    EXPECT_TRUE(bytes.ends_with("\r\n")) << e2e::printable(bytes);
+    EXPECT_EQ(bytes.find("\r\r"), std::string::npos) << e2e::printable(bytes);
+    EXPECT_EQ(door.callerBytes(), "") << c.descriptors;
+    EXPECT_TRUE(door.terminalGivenBack()) << c.descriptors;
+  }
 }
 
 // Nobody can ever answer a local visit whose keyboard input has ended: it
 // ends as an idle visit does, long before the caller's minute is over.
 TEST(StartupFailureTest, LocalVisitWithoutAKeyboardEndsAsAnIdleOne) {
-  const std::string directory = temporaryDirectory();
-  ASSERT_FALSE(directory.empty());
+  const fakes::ScratchDirectory scratch("kvrn-startup");
+  const std::string directory = scratch.string();
   // No drop file: a local visit, on a line that is not there.
   std::ofstream(directory + "/KVRN.CFG", std::ios::binary)
       << "CALLER.DAT,/nonexistent/line,Den,5,1\r\n";
@@ -170,7 +198,6 @@ TEST(StartupFailureTest, LocalVisitWithoutAKeyboardEndsAsAnIdleOne) {
     EXPECT_TRUE(run.output.ends_with(" Returning you to the Den\n"))
         << input.name << ": " << run.output;
   }
-  std::system(("rm -rf '" + directory + "'").c_str());
 }
 
 }  // namespace
