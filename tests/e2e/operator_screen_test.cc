@@ -27,6 +27,28 @@ TEST(OperatorScreenTest, StatusLineOnTheBottomRow) {
   }
 }
 
+// With the display flag off the operator never saw the character a
+// caller's erase takes back: the screen keeps nothing in the text rows and
+// its one status line on row 25.
+TEST(OperatorScreenTest, CallersEraseLeavesOneStatusLine) {
+  VisitFiles files;
+  ScriptedVisit visit("KVRN2", files);
+  for (int i = 0; i < 3; ++i) {
+    visit.door().send("x\b\r");
+    visit.expect("x\b \b\r\n");
+    visit.mainScreenAgain(kMenuPromptColour);
+  }
+  visit.door().settle();
+  const ScreenReplica screen = operatorScreen(visit.door());
+  for (int row = 1; row <= 24; ++row) {
+    EXPECT_EQ(screen.row(row), "") << "row " << row << "\n" << screen.text();
+  }
+  const std::regex statusLine(files.caller.name + " +Vorbeck +[0-2][0-9]:[0-5][0-9]:[0-5][0-9]");
+  EXPECT_TRUE(std::regex_match(screen.row(25), statusLine)) << screen.text();
+  visit.leave();
+  visit.ended();
+}
+
 struct CopyCase {
   const char* displayFlag;
   bool copied;
