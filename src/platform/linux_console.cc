@@ -83,16 +83,18 @@ LinuxConsole::~LinuxConsole() {
 }
 
 void LinuxConsole::localPrint(std::string_view text) {
+  const std::uint64_t before = model_.cellChanges();
   model_.localPrint(text);
   if (writesLines()) {
     plain_.print(text);
     writePlainLines(takeLines());
     return;
   }
-  changed();
+  changed(before);
 }
 
 void LinuxConsole::localPrintLine(std::string_view text) {
+  const std::uint64_t before = model_.cellChanges();
   model_.localPrintLine(text);
   if (writesLines()) {
     plain_.print(text);
@@ -100,7 +102,7 @@ void LinuxConsole::localPrintLine(std::string_view text) {
     writePlainLines(takeLines());
     return;
   }
-  changed();
+  changed(before);
 }
 
 void LinuxConsole::localSetColours(int foreground, int background) {
@@ -114,24 +116,25 @@ void LinuxConsole::localCursorRow(int row) {
     screenStarted_ = true;
     plain_ = PlainTextLines();
   }
-  if (screenStarted_) changed();
+  if (screenStarted_) changed(model_.cellChanges());
 }
 
 void LinuxConsole::localPadTo(int column) {
+  const std::uint64_t before = model_.cellChanges();
   model_.localPadTo(column);
   if (writesLines()) {
     plain_.padTo(column);
     writePlainLines(takeLines());
     return;
   }
-  changed();
+  changed(before);
 }
 
 void LinuxConsole::present() {
   if (!screenStarted_ || !dirty_ || muted_ || gone_ || restored_) return;
   // Redrawing the status line at every pause mostly changes nothing; the
   // window's size is asked for only when there is something to draw.
-  if (!shown_ || !frameShows(*shown_, model_)) {
+  if (!modelShown()) {
     const ScreenFrame frame = frameOf(model_);
     const DrawingArea area = drawingAreaOf(fd_);
     if (area != shownArea_) shown_.reset();
@@ -139,6 +142,7 @@ void LinuxConsole::present() {
     shown_ = frame;
     shownArea_ = area;
   }
+  shownChanges_ = model_.cellChanges();
   dirty_ = false;
   pendingSinceMillis_ = -1;
 }
@@ -174,8 +178,21 @@ void LinuxConsole::restore() {
   if (found_) ::tcsetattr(fd_, TCSANOW, &*found_);
 }
 
-void LinuxConsole::changed() {
+// True when the terminal shows the model as it is now. Cells that changed
+// since the last draw are compared, since the changes may have cancelled
+// out (a line written over with the same text after a scroll).
+bool LinuxConsole::modelShown() const {
+  if (!shown_ || shown_->cursorRow != model_.cursorRow() ||
+      shown_->cursorColumn != model_.cursorColumn()) {
+    return false;
+  }
+  return model_.cellChanges() == shownChanges_ || frameShows(*shown_, model_);
+}
+
+void LinuxConsole::changed(std::uint64_t cellChangesBefore) {
   dirty_ = true;
+  // Only the cursor moved: that is drawn at the next wait.
+  if (model_.cellChanges() == cellChangesBefore) return;
   const std::int64_t now = now_();
   if (pendingSinceMillis_ < 0) {
     pendingSinceMillis_ = now;

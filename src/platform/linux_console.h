@@ -57,7 +57,8 @@ class LinuxConsole : public Console, public Pollable {
 
  private:
   bool writesLines() const { return !screenStarted_; }
-  void changed();
+  void changed(std::uint64_t cellChangesBefore);
+  bool modelShown() const;
   std::string takeLines();
   void writePlainLines(std::string lines);
   void write(std::string_view bytes);
@@ -76,6 +77,7 @@ class LinuxConsole : public Console, public Pollable {
   PlainTextLines plain_;
   std::optional<ScreenFrame> shown_;  // what the terminal shows
   DrawingArea shownArea_;
+  std::uint64_t shownChanges_ = 0;  // the model's cell changes when last drawn
   bool dirty_ = false;                    // the model differs from what was drawn
   std::int64_t pendingSinceMillis_ = -1;  // first change not yet drawn
 };

@@ -1,11 +1,24 @@
 #include "platform/screen_model.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace door {
 
 ScreenModel::ScreenModel() {
-  for (auto& row : cells_) row.fill(Cell{});
+  for (auto& row : rows_) row.fill(Cell{});
+}
+
+void ScreenModel::copyCells(Cells& to) const {
+  for (int row = 0; row < kRows; ++row) to[row] = rows_[slot(row)];
+}
+
+// Cells compare as bytes (they have no padding).
+bool ScreenModel::sameCells(const Cells& as) const {
+  for (int row = 0; row < kRows; ++row) {
+    if (std::memcmp(as[row].data(), rows_[slot(row)].data(), sizeof(Row)) != 0) return false;
+  }
+  return true;
 }
 
 void ScreenModel::localPrint(std::string_view text) {
@@ -16,11 +29,11 @@ void ScreenModel::localPrint(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size()) {
     int column = column_;
-    auto& row = cells_[row_];
+    const int rowSlot = slot(row_);
     for (; at < text.size() && !wrapPending_ && column < kColumns - 1; ++at) {
       const auto character = static_cast<unsigned char>(text[at]);
       if (character == 10 || character == 13 || character == 29) break;
-      row[column++] = Cell{character, foreground, background};
+      store(rowSlot, column++, Cell{character, foreground, background});
     }
     column_ = column;
     if (at < text.size()) put(static_cast<unsigned char>(text[at++]));
@@ -46,15 +59,15 @@ void ScreenModel::localPadTo(int column) {
   const int target = std::clamp(column, 1, kColumns) - 1;
   if (wrapPending_ || column_ > target) newLine();
   // Blanks short of column 80 never wrap.
-  auto& row = cells_[row_];
+  const int rowSlot = slot(row_);
   const Cell blank{' ', foreground_, background_};
-  for (int at = column_; at < target; ++at) row[at] = blank;
+  for (int at = column_; at < target; ++at) store(rowSlot, at, blank);
   column_ = std::max(column_, target);
 }
 
 std::string ScreenModel::rowText(int row) const {
   std::string text;
-  for (const Cell& cell : cells_[row - 1]) text += static_cast<char>(cell.character);
+  for (const Cell& cell : rows_[slot(row - 1)]) text += static_cast<char>(cell.character);
   return text;
 }
 
@@ -81,7 +94,7 @@ void ScreenModel::put(unsigned char character) {
       break;
   }
   if (wrapPending_) newLine();
-  cells_[row_][column_] = Cell{character, foreground_, background_};
+  store(slot(row_), column_, Cell{character, foreground_, background_});
   if (column_ == kColumns - 1) {
     wrapPending_ = true;
   } else {
@@ -103,8 +116,19 @@ void ScreenModel::newLine() {
 }
 
 void ScreenModel::scrollTextArea() {
-  std::move(cells_.begin() + 1, cells_.begin() + kScrollRows, cells_.begin());
-  cells_[kScrollRows - 1].fill(Cell{' ', 7, background_});
+  constexpr std::uint32_t kTextSlots = (std::uint32_t{1} << kScrollRows) - 1;
+  const Cell blank{' ', 7, background_};
+  if ((blankSlots_ & kTextSlots) == kTextSlots && blank == Cell{}) return;
+  // Row 1 goes; its slot comes back as the blank bottom row.
+  const int freed = top_;
+  top_ = (top_ + 1) % kScrollRows;
+  rows_[freed].fill(blank);
+  if (blank == Cell{}) {
+    blankSlots_ |= std::uint32_t{1} << freed;
+  } else {
+    blankSlots_ &= ~(std::uint32_t{1} << freed);
+  }
+  ++cellChanges_;
 }
 
 }  // namespace door

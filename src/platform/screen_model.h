@@ -37,10 +37,15 @@ class ScreenModel : public Console {
   void localCursorRow(int row) override;
   void localPadTo(int column) override;
 
+  using Row = std::array<Cell, kColumns>;
+  using Cells = std::array<Row, kRows>;
   // Rows and columns count from 1.
-  const Cell& cell(int row, int column) const { return cells_[row - 1][column - 1]; }
-  using Cells = std::array<std::array<Cell, kColumns>, kRows>;
-  const Cells& cells() const { return cells_; }
+  const Cell& cell(int row, int column) const { return rows_[slot(row - 1)][column - 1]; }
+  void copyCells(Cells& to) const;
+  bool sameCells(const Cells& as) const;
+  // Grows with every change to a cell's contents; a cell written as it
+  // stands, a scroll of blank rows and the cursor's moves leave it alone.
+  std::uint64_t cellChanges() const { return cellChanges_; }
   // The characters of a row as code page 437 bytes, 80 of them.
   std::string rowText(int row) const;
   int cursorRow() const { return row_ + 1; }
@@ -52,8 +57,22 @@ class ScreenModel : public Console {
   void put(unsigned char character);
   void newLine();
   void scrollTextArea();
+  // Where a row (counted from 0) is kept: the text area's rows go round in
+  // their slots, so that a scroll moves none of them.
+  int slot(int row) const { return row < kScrollRows ? (top_ + row) % kScrollRows : row; }
+  void store(int rowSlot, int column, Cell cell) {
+    Cell& at = rows_[rowSlot][column];
+    if (at == cell) return;
+    at = cell;
+    ++cellChanges_;
+    if (!(cell == Cell{})) blankSlots_ &= ~(std::uint32_t{1} << rowSlot);
+  }
 
-  Cells cells_;
+  Cells rows_;  // by slot
+  int top_ = 0;  // the slot of row 1
+  // Slots known to hold nothing but blanks in grey on black.
+  std::uint32_t blankSlots_ = (std::uint32_t{1} << kRows) - 1;
+  std::uint64_t cellChanges_ = 0;
   int row_ = 0;
   int column_ = 0;
   bool wrapPending_ = false;

@@ -89,5 +89,69 @@ TEST(ScreenModelTest, CellsKeepTheirColours) {
   EXPECT_EQ(screen.cell(1, 1), (Cell{0x1B, 28, 0}));
 }
 
+// The operator's screen is redrawn only when the model's cell changes say
+// so: anything that changes a cell must count, a redraw of what stands
+// need not.
+TEST(ScreenModelTest, CellChangesFollowWhatChangesOnTheScreen) {
+  struct Case {
+    const char* what;
+    void (*act)(ScreenModel&);
+    bool changes;
+  };
+  const Case cases[] = {
+      {"the status line as it stands",
+       [](ScreenModel& s) {
+         s.localCursorRow(25);
+         s.localPrintLine("status");
+       },
+       false},
+      {"the status line with another time",
+       [](ScreenModel& s) {
+         s.localCursorRow(25);
+         s.localPrintLine("statuS");
+       },
+       true},
+      {"the same letter in another colour",
+       [](ScreenModel& s) {
+         s.localCursorRow(25);
+         s.localSetColours(15, 0);
+         s.localPrint("s");
+       },
+       true},
+      {"a scroll of blank rows", [](ScreenModel& s) { s.localPrintLine(""); }, false},
+      {"a scroll bringing in a blue row",
+       [](ScreenModel& s) {
+         s.localSetColours(7, 1);
+         s.localPrintLine("");
+       },
+       true},
+      {"a scroll of a written row",
+       [](ScreenModel& s) {
+         s.localCursorRow(24);
+         s.localPrint("x");
+         const auto before = s.cellChanges();
+         s.localPrintLine("");
+         EXPECT_NE(s.cellChanges(), before);
+         EXPECT_EQ(trimmed(s.rowText(23)), "x");
+         EXPECT_EQ(trimmed(s.rowText(24)), "");
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    ScreenModel screen;
+    screen.localCursorRow(25);
+    screen.localPrintLine("status");
+    const auto before = screen.cellChanges();
+    c.act(screen);
+    EXPECT_EQ(screen.cellChanges() != before, c.changes) << c.what;
+  }
+  ScreenModel blue;
+  blue.localSetColours(7, 1);
+  blue.localPrintLine("");
+  for (int i = 1; i < 24; ++i) blue.localPrintLine("");
+  EXPECT_EQ(blue.cell(24, 80), (Cell{' ', 7, 1}));
+  EXPECT_EQ(blue.cell(1, 1), (Cell{' ', 7, 0}));
+}
+
 }  // namespace
 }  // namespace door

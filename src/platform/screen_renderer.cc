@@ -100,7 +100,7 @@ int terminalRowOf(int screenRow, DrawingArea area) {
   return std::max(1, screenRow - (ScreenModel::kRows - area.rows));
 }
 
-using Row = std::array<Cell, ScreenModel::kColumns>;
+using Row = ScreenModel::Row;
 
 // Cells compare as bytes (see ScreenFrame).
 bool sameShownCells(const Row& a, const Row& b, int columns) {
@@ -170,12 +170,16 @@ int textScroll(const ScreenFrame& shown, const ScreenFrame& wanted, DrawingArea 
 }  // namespace
 
 ScreenFrame frameOf(const ScreenModel& model) {
-  return ScreenFrame{model.cells(), model.cursorRow(), model.cursorColumn()};
+  ScreenFrame frame;
+  model.copyCells(frame.cells);
+  frame.cursorRow = model.cursorRow();
+  frame.cursorColumn = model.cursorColumn();
+  return frame;
 }
 
 bool frameShows(const ScreenFrame& frame, const ScreenModel& model) {
   return frame.cursorRow == model.cursorRow() && frame.cursorColumn == model.cursorColumn() &&
-         std::memcmp(frame.cells.data(), model.cells().data(), sizeof frame.cells) == 0;
+         model.sameCells(frame.cells);
 }
 
 std::string renderFrame(const std::optional<ScreenFrame>& shown, const ScreenFrame& wanted,
