@@ -22,13 +22,19 @@ bool carrierPresent(Door& door) {
 }
 
 void watchCarrier(Door& door) {
+  const DoorState& s = door.state;
+  if (s.localMode == 1) return;
+  watchCarrier(door, s.carrierSureUntil != nullptr ? door.clock.steadyMillis() : 0);
+}
+
+void watchCarrier(Door& door, std::int64_t nowMillis) {
   DoorState& s = door.state;
   if (s.localMode == 1) return;
   // Looked at after every line sent: while the link vouches for the
   // carrier of the port, it is not asked.
   const std::string& port = statusPortName(s);
   if (s.carrierSureUntil != nullptr && &port == s.carrierSurePort &&
-      door.clock.steadyMillis() < *s.carrierSureUntil) {
+      nowMillis < *s.carrierSureUntil) {
     return;
   }
   if (door.serial.carrierPresent(port)) {

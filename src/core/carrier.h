@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace door {
 
 struct Door;
@@ -11,5 +13,7 @@ inline constexpr float kOtherStatusPort = 766;  // 2FE hexadecimal
 bool carrierPresent(Door& door);
 // Consulted after every output and on every pass of the line editor.
 void watchCarrier(Door& door);
+// The same with the steady clock already read.
+void watchCarrier(Door& door, std::int64_t nowMillis);
 
 }  // namespace door

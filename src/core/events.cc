@@ -1,12 +1,27 @@
 #include "core/events.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/door.h"
 #include "core/visit_log.h"
 
 namespace door {
 namespace {
+
+// The first moment either event may be due: until then a poll finds
+// nothing to serve.
+std::int64_t quietUntil(Door& door) {
+  const EventState& events = door.events;
+  std::int64_t until = std::numeric_limits<std::int64_t>::max();
+  if (events.hotKeyArmed) {
+    const std::int64_t* keyboard = door.keyboard.hotKeyQuietUntil();
+    if (events.hotKeyHeld || keyboard == nullptr) return std::numeric_limits<std::int64_t>::min();
+    until = *keyboard;
+  }
+  if (events.timerOn && !events.timerRunning) until = std::min(until, events.nextTickMillis);
+  return until;
+}
 
 bool servedHotKey(Door& door) {
   EventState& events = door.events;
@@ -24,10 +39,9 @@ bool servedHotKey(Door& door) {
   return true;
 }
 
-bool servedTick(Door& door) {
+bool servedTick(Door& door, std::int64_t now) {
   EventState& events = door.events;
   if (!events.timerOn || events.timerRunning) return false;
-  const std::int64_t now = door.clock.steadyMillis();
   if (now < events.nextTickMillis) return false;
   // Ticks missed while the door could not serve them fall together into one.
   const std::int64_t period = events.timerPeriodSeconds * std::int64_t{1000};
@@ -54,8 +68,12 @@ void pollEvents(Door& door) {
     noteVisitEnd(door, "signal");
     endDoor(door);
   }
+  // Asked before every line sent: one look at the clock tells first
+  // whether anything may be due.
+  const std::int64_t now = door.clock.steadyMillis();
+  if (now < quietUntil(door)) return;
   if (servedHotKey(door)) return;
-  servedTick(door);
+  servedTick(door, now);
 }
 
 void armTimer(Door& door, int periodSeconds, EventHandler handler) {

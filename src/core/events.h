@@ -6,6 +6,8 @@ namespace door {
 
 struct Door;
 using EventHandler = void (*)(Door&);
+// Given the steady clock read once as the output went out.
+using OutputCheck = void (*)(Door&, std::int64_t nowMillis);
 
 // The visit is over. Thrown by endDoor once the routine ending the door has
 // done its part; only startDoor catches it, after which every device is
@@ -30,7 +32,7 @@ struct EventState {
 
   // Run after every line of output; the visit clock sets it to its time
   // checks once it has started.
-  EventHandler afterOutput = nullptr;
+  OutputCheck afterOutput = nullptr;
 };
 
 // Arms F8: from now on a press runs the handler at the next poll.

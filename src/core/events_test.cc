@@ -72,6 +72,25 @@ TEST_F(EventsTest, TickIsPendingOnlyOnceDueWhileTheTimerIsOn) {
   EXPECT_EQ(record.calls, 1);
 }
 
+// While the keyboard vouches that no F8 waits, a poll does not ask it (the
+// press made here to show it is not taken); a tick due is served all the
+// same, and the keyboard asked once its moment has come.
+TEST_F(EventsTest, PollsLeaveTheKeyboardAloneWhileItVouchesForNoHotKey) {
+  const std::int64_t start = f.fake.clock.steadyMillis();
+  f.fake.keyboard.hotKeyQuiet = start + 5000;
+  armTimer(f.door, 1, countTick);
+  pollEvents(f.door);
+  f.fake.clock.advance(1000);
+  pollEvents(f.door);
+  EXPECT_EQ(record.calls, 1);
+  f.fake.keyboard.pressF8();
+  f.fake.clock.advance(500);
+  pollEvents(f.door);
+  EXPECT_EQ(f.fake.keyboard.hotKeys, 1);
+  f.fake.clock.advance(3500);
+  EXPECT_TRUE(f.ends([&] { pollEvents(f.door); }));
+}
+
 TEST_F(EventsTest, F8PressedBeforeAPollIsServedByIt) {
   f.fake.keyboard.pressF8();
   EXPECT_TRUE(f.ends([&] { pollEvents(f.door); }));

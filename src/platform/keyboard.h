@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/pollable.h"
@@ -18,6 +19,10 @@ class Keyboard : public Pollable {
   // Forgets every F8 press made until now, those still waiting on the
   // terminal included; other keys stay.
   virtual void dropHotKeys() = 0;
+  // A moment (steady milliseconds, as Clock::steadyMillis counts them) the
+  // keyboard keeps up to date: until it, takeHotKey answers false without
+  // looking, so the call may be left out. Null when the keyboard keeps none.
+  virtual const std::int64_t* hotKeyQuietUntil() const { return nullptr; }
   // The door knows whose keys these are (the caller may share the
   // operator's terminal): from now on the keyboard may be read. Keys pressed
   // before wait for this.

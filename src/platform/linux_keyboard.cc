@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 #include <cerrno>
 #include <utility>
 
@@ -13,6 +14,8 @@ namespace {
 // Reads per look at the terminal, so that a flood of input cannot hold the
 // door.
 constexpr int kReadsPerLook = 8;
+
+constexpr std::int64_t kNoMoment = std::numeric_limits<std::int64_t>::min();
 
 // Keys arrive one by one, unechoed, with no signal keys and no flow
 // control. The console usually set all of this already.
@@ -58,7 +61,10 @@ bool LinuxKeyboard::takeHotKey() {
   tookSinceWait_ = true;
   lookIfDue();
   if (decoder_.pending()) expireHalfReadKey();
-  if (hotKeys_ == 0) return false;
+  if (hotKeys_ == 0) {
+    if (!decoder_.pending() && lookedAtMillis_) hotKeyQuietUntil_ = *lookedAtMillis_ + kLookMillis;
+    return false;
+  }
   --hotKeys_;
   return true;
 }
@@ -89,6 +95,7 @@ int LinuxKeyboard::pollTimeoutMillis() const {
 // wait only for a door that is reading keys, a hot key only for one taking
 // them.
 void LinuxKeyboard::beforeWait() {
+  hotKeyQuietUntil_ = kNoMoment;
   lookIfDue();
   expireHalfReadKey();
   wantsKeys_ = polledSinceWait_;
@@ -98,6 +105,7 @@ void LinuxKeyboard::beforeWait() {
 }
 
 void LinuxKeyboard::afterWait(bool inputShown) {
+  hotKeyQuietUntil_ = kNoMoment;
   if (inputShown) {
     lookedAtMillis_.reset();
   } else {
@@ -166,6 +174,7 @@ void LinuxKeyboard::readAvailable() {
       return;
     }
     lastByteMillis_ = now_();
+    hotKeyQuietUntil_ = kNoMoment;
     for (const Key& key : decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(got)))) {
       queue(key);
     }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -35,6 +36,7 @@ class LinuxKeyboard : public Keyboard {
   std::string keyboardPoll() override;
   bool takeHotKey() override;
   void dropHotKeys() override;
+  const std::int64_t* hotKeyQuietUntil() const override { return &hotKeyQuietUntil_; }
   int pollDescriptor() const override;
   bool hasBufferedInput() const override;
   int pollTimeoutMillis() const override;
@@ -44,6 +46,7 @@ class LinuxKeyboard : public Keyboard {
   void startReading() override {
     started_ = true;
     lookedAtMillis_.reset();
+    hotKeyQuietUntil_ = std::numeric_limits<std::int64_t>::min();
   }
   bool keyboardEnded() override;
   // From now on no key is read (the caller is on this terminal).
@@ -78,6 +81,10 @@ class LinuxKeyboard : public Keyboard {
   // When the terminal was last looked at; unset when it is to be looked at
   // next time.
   std::optional<std::int64_t> lookedAtMillis_;
+  // Until the next look is due, when nothing waits and the door has taken
+  // hot keys since its last wait (so the next wait watches for them);
+  // ended by every byte read and by every wait.
+  std::int64_t hotKeyQuietUntil_ = std::numeric_limits<std::int64_t>::min();
 };
 
 }  // namespace door

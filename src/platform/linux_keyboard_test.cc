@@ -256,11 +256,18 @@ TEST_F(LinuxKeyboardTest, AHotKeyPressedDuringOutputIsSeenSoon) {
   LinuxKeyboard keyboard(pty_.slave(), [&] { return now; });
   keyboard.startReading();
   EXPECT_FALSE(keyboard.takeHotKey());
+  // Until the next look the door may leave the question out.
+  EXPECT_EQ(*keyboard.hotKeyQuietUntil(), now + LinuxKeyboard::kLookMillis);
   pressUnseen("\x1b[19~");
   now += LinuxKeyboard::kLookMillis - 1;
   EXPECT_FALSE(keyboard.takeHotKey()) << "looked at before its time";
   now += 1;
   EXPECT_TRUE(keyboard.takeHotKey());
+  EXPECT_LT(*keyboard.hotKeyQuietUntil(), now) << "the press read ends the promise";
+  EXPECT_FALSE(keyboard.takeHotKey());
+  keyboard.beforeWait();
+  EXPECT_LT(*keyboard.hotKeyQuietUntil(), now)
+      << "the first question after a wait is asked, so that the next wait watches for F8";
 
   EXPECT_FALSE(keyboard.takeHotKey());
   pressUnseen("\x1b[19~");

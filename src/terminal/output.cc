@@ -50,7 +50,6 @@ void writeOpen(Door& door, const std::string& text) {
   if (s.localMode == 1) return;
   door.serial.serialWrite(text);
   if (s.ansiOn == 1) door.serial.serialWrite(s.ansiReset);
-  watchCarrier(door);
 }
 
 void writeLine(Door& door, const std::string& text) {
@@ -59,7 +58,6 @@ void writeLine(Door& door, const std::string& text) {
   if (s.localMode == 1) return;
   door.serial.serialWrite(text);
   writeLineEnd(door);
-  watchCarrier(door);
 }
 
 }  // namespace
@@ -89,8 +87,13 @@ void emitText(Door& door) {
   } else {
     writeLine(door, s.outText);
   }
-  // The time checks, once the visit clock has started.
-  if (door.events.afterOutput != nullptr) door.events.afterOutput(door);
+  // The carrier, then the time checks once the visit clock has started,
+  // with one look at the clock after the write.
+  if (s.localMode != 1 || door.events.afterOutput != nullptr) {
+    const std::int64_t now = door.clock.steadyMillis();
+    watchCarrier(door, now);
+    if (door.events.afterOutput != nullptr) door.events.afterOutput(door, now);
+  }
 }
 
 void printLine(Door& door) {

@@ -32,7 +32,7 @@ struct FirstMoment {
 };
 FirstMoment firstMoment;
 
-bool checksMayAct(Door& door) {
+bool checksMayAct(Door& door, std::int64_t nowMillis) {
   const DoorState& s = door.state;
   if (!s.visitClockStarted) return false;
   const float first = s.warningArmed == 1 ? s.visitEnd - kWarningWindow : s.visitEnd;
@@ -42,7 +42,7 @@ bool checksMayAct(Door& door) {
       s.clockStartMillis != known.clockStartMillis) {
     known = {first, s.clockStartSeconds, s.clockStartMillis, steadyMillisPast(door, first)};
   }
-  return door.clock.steadyMillis() >= known.steadyMillis;
+  return nowMillis >= known.steadyMillis;
 }
 
 }  // namespace
@@ -55,14 +55,18 @@ void startVisitClock(Door& door) {
   s.warningArmed = 1;
   s.visitClockStarted = true;
   // From now on every line of output runs the time checks.
-  door.events.afterOutput = onClockTick;
+  door.events.afterOutput = checkAfterOutput;
   // A caller whose terminal stops reading holds a write no longer than
   // this; the next time check then ends the visit.
   door.serial.setWriteDeadline(steadyMillisPast(door, s.visitEnd));
 }
 
 void onClockTick(Door& door) {
-  if (!checksMayAct(door)) return;
+  checkAfterOutput(door, door.clock.steadyMillis());
+}
+
+void checkAfterOutput(Door& door, std::int64_t nowMillis) {
+  if (!checksMayAct(door, nowMillis)) return;
   checkTimeLimit(door);
   warnMinutesLeft(door);
 }

@@ -116,6 +116,9 @@ class FakeKeyboard : public Keyboard {
   bool keyboardEnded() override { return atEnd && keys.empty(); }
   int pollDescriptor() const override { return -1; }
   bool hasBufferedInput() const override { return !keys.empty() || hotKeys > 0; }
+  const std::int64_t* hotKeyQuietUntil() const override {
+    return hotKeyQuiet ? &*hotKeyQuiet : nullptr;
+  }
 
   // Each character of the text as one key.
   void type(std::string_view text);
@@ -128,6 +131,7 @@ class FakeKeyboard : public Keyboard {
   std::deque<std::string> keys;
   int hotKeys = 0;
   bool atEnd = false;  // the keys typed are the last ones
+  std::optional<std::int64_t> hotKeyQuiet;  // kept by no keyboard unless set
 };
 
 // Files in memory. Names match without regard to case, an exact match
