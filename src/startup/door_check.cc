@@ -290,9 +290,15 @@ class DoorCheck {
     } else {
       text += ", no minutes left given";
     }
-    if (caller.sysopDisplay == -1) text += ", the operator's screen shows the visit";
+    // A caller on the door's own terminal has the screen to himself: the
+    // operator's copy is not written there, whatever the display flag says.
+    if (caller.sysopDisplay == -1 && !callerOnOwnTerminal()) {
+      text += ", the operator's screen shows the visit";
+    }
     add(Verdict::ok, text);
   }
+
+  bool callerOnOwnTerminal() { return portName_ && devices_.serial.isDoorsOwnTerminal(*portName_); }
 
   static std::string formatName(const std::string& path) {
     switch (dropFileFormat(path)) {
@@ -382,7 +388,9 @@ class DoorCheck {
       return;
     }
     if (ownTerminal) {
-      add(Verdict::ok, "mode: remote, the caller on the door's own terminal");
+      add(Verdict::ok,
+          "mode: remote, the caller gets the visit on the door's own terminal, no operator's "
+          "screen");
       return;
     }
     const std::string remote = "mode: remote, the caller on " + quoted(portName);

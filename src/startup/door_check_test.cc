@@ -306,7 +306,8 @@ TEST(DoorCheckTest, ModeLineGivesTheVisitsDecisionAndEveryReasonForLocalMode) {
          t.fake.serial.ownTerminalPort = "COM2";
          t.fake.serial.carrier = false;
        },
-       "mode: remote, the caller on the door's own terminal"},
+       "mode: remote, the caller gets the visit on the door's own terminal, no operator's "
+       "screen"},
       {"a locked rate", [](DoorDirectory& t) { t.arguments.push_back("/C"); },
        "mode: remote, the caller on \"COM2\" at \" 19200\""},
   };
@@ -332,6 +333,38 @@ TEST(DoorCheckTest, DropFileLineNamesFormatCallerGraphicsRateAndMinutes) {
             "drop file \"DOOR32.SYS\": DOOR32.SYS format, node \"3\", caller \"Anne Read\", "
             "ANSI, rate \"115200\", 45 minutes left");
   EXPECT_EQ(checkExitStatus(lines), 0);
+}
+
+TEST(DoorCheckTest, OperatorsScreenIsNamedOnlyWhereTheVisitWritesIt) {
+  // The record's display flag asks for the operator's copy; a caller on the
+  // door's own terminal has no operator's screen beside him.
+  const struct {
+    const char* setUp;
+    std::string displayFlag;
+    bool ownTerminal;
+    bool screenNamed;
+    const char* mode;
+  } cases[] = {
+      {"flag on, serial line", "-1", false, true,
+       "mode: remote, the caller on \"COM2\" at \" 2400\""},
+      {"flag off, serial line", " 0", false, false,
+       "mode: remote, the caller on \"COM2\" at \" 2400\""},
+      {"flag on, the door's own terminal", "-1", true, false,
+       "mode: remote, the caller gets the visit on the door's own terminal, no operator's screen"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setUp);
+    DoorDirectory directory;
+    directory.fake.files.contents["CALLER.DAT"].replace(0, 2, c.displayFlag);
+    if (c.ownTerminal) directory.fake.serial.ownTerminalPort = "COM2";
+    const std::vector<CheckLine> lines = directory.check();
+    const std::string dropFile = lineOf(lines, "drop file").text;
+    EXPECT_EQ(dropFile.find("the operator's screen shows the visit") != std::string::npos,
+              c.screenNamed)
+        << dropFile;
+    EXPECT_EQ(lineOf(lines, "mode").text, c.mode);
+    EXPECT_EQ(checkExitStatus(lines), 0);
+  }
 }
 
 TEST(DoorCheckTest, TextFromTheFilesReachesTheReportByItsGlyphsOnly) {
