@@ -113,28 +113,13 @@ void LinuxKeyboard::afterWait(bool inputShown) {
   }
 }
 
+// What is not a terminal never gives a key, open or not: nobody can answer
+// from there.
 bool LinuxKeyboard::keyboardEnded() {
   if (!started_ || muted_) return false;
-  if (!isTerminal_) return inputEnded();
+  if (!isTerminal_) return true;
   lookIfDue();
   return gone_ && keys_.empty();
-}
-
-// What is not a terminal never gives a key; it is read only to learn
-// whether its input has ended, and what it holds is dropped.
-bool LinuxKeyboard::inputEnded() {
-  for (int look = 0; look < kReadsPerLook && !inputEnded_; ++look) {
-    pollfd entry{fd_, POLLIN, 0};
-    const int ready = ::poll(&entry, 1, 0);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return false;
-    char bytes[4096];
-    const ssize_t got = ::read(fd_, bytes, sizeof bytes);
-    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    // The end of the input, or input that cannot be read at all.
-    if (got <= 0) inputEnded_ = true;
-  }
-  return inputEnded_;
 }
 
 void LinuxKeyboard::mute() {

@@ -57,7 +57,6 @@ class LinuxKeyboard : public Keyboard {
   void readAvailable();
   void expireHalfReadKey();
   void queue(const Key& key);
-  bool inputEnded();
   bool reading() const { return isTerminal_ && started_ && !muted_ && !gone_; }
 
   int fd_;
@@ -66,7 +65,6 @@ class LinuxKeyboard : public Keyboard {
   bool started_ = false;
   bool muted_ = false;
   bool gone_ = false;             // the terminal hung up
-  bool inputEnded_ = false;       // no terminal, and its input came to its end
   std::optional<termios> found_;  // set only when the settings were changed
   KeyDecoder decoder_;
   std::int64_t lastByteMillis_ = 0;

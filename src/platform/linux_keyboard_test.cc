@@ -184,9 +184,9 @@ TEST_F(LinuxKeyboardTest, HungUpTerminalIsNoLongerPolled) {
   EXPECT_EQ(keyboard.pollDescriptor(), -1);
 }
 
-// Whether any key can still come: not from /dev/null or a pipe whose
-// writer closed; from a pipe still open, yes (its bytes are dropped, never
-// keys); from a terminal until it hangs up.
+// Whether any key can still come: never from what is not a terminal, be it
+// /dev/null, a pipe whose writer closed or a pipe held open (its bytes are
+// never keys); from a terminal until it hangs up.
 TEST_F(LinuxKeyboardTest, KnowsWhenNoKeyCanComeAgain) {
   const FileDescriptor devNull(::open("/dev/null", O_RDONLY | O_CLOEXEC));
   int ends[2];
@@ -201,11 +201,12 @@ TEST_F(LinuxKeyboardTest, KnowsWhenNoKeyCanComeAgain) {
   EXPECT_TRUE(nullInput.keyboardEnded());
 
   LinuxKeyboard pipeInput(reader.get());
+  EXPECT_FALSE(pipeInput.keyboardEnded()) << "before the door reads keys";
   pipeInput.startReading();
-  EXPECT_FALSE(pipeInput.keyboardEnded());
+  EXPECT_TRUE(pipeInput.keyboardEnded()) << "a pipe held open";
   EXPECT_EQ(pipeInput.keyboardPoll(), "");
   writer.reset();
-  EXPECT_TRUE(pipeInput.keyboardEnded());
+  EXPECT_TRUE(pipeInput.keyboardEnded()) << "a pipe whose writer closed";
 
   LinuxKeyboard terminal(pty_.slave());
   terminal.startReading();

@@ -4,6 +4,7 @@
 // status 0 and one report line; a local visit without a keyboard ends as
 // an idle one.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 
 #include "e2e/visit.h"
 #include "fakes/scratch_directory.h"
+#include "platform/file_descriptor.h"
 
 namespace door {
 namespace {
@@ -151,8 +153,8 @@ TEST(StartupFailureTest, NoRoomForTheDevicesGivesTheTerminalBack) {
   };
   for (const auto& c : cases) {
     e2e::SessionSetup setup = e2e::visitSetup("KVRN2", e2e::VisitFiles{});
-    setup.arguments = {"-c", "ulimit -n " + std::to_string(c.descriptors) + " && exec '" +
-                                 setup.program + "'"};
+    setup.arguments = {
+        "-c", "ulimit -n " + std::to_string(c.descriptors) + " && exec '" + setup.program + "'"};
     setup.program = "/bin/sh";
     e2e::DoorSession door(setup);
     ASSERT_EQ(door.waitForExit(), 0) << c.descriptors;
@@ -168,8 +170,9 @@ TEST(StartupFailureTest, NoRoomForTheDevicesGivesTheTerminalBack) {
   }
 }
 
-// Nobody can ever answer a local visit whose keyboard input has ended: it
-// ends as an idle visit does, long before the caller's minute is over.
+// Nobody can ever answer a local visit whose standard input is no terminal,
+// ended or held open: it ends as an idle visit does, long before the
+// caller's minute is over.
 TEST(StartupFailureTest, LocalVisitWithoutAKeyboardEndsAsAnIdleOne) {
   const fakes::ScratchDirectory scratch("kvrn-startup");
   const std::string directory = scratch.string();
@@ -178,6 +181,14 @@ TEST(StartupFailureTest, LocalVisitWithoutAKeyboardEndsAsAnIdleOne) {
       << "CALLER.DAT,/nonexistent/line,Den,5,1\r\n";
   std::ofstream(directory + "/MAIN.MNU", std::ios::binary)
       << "1\r\n2\r\n3\r\n4\r\nChoice? \r\n6\r\n7\r\n";
+  // A pipe the test holds open, as a BBS may leave one: its read end alone
+  // reaches the door.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const FileDescriptor heldOpen(ends[1]);
+  const FileDescriptor pipeInput(ends[0]);
+  ASSERT_EQ(::fcntl(heldOpen.get(), F_SETFD, FD_CLOEXEC), 0);
+  const std::string pipeEnd = std::to_string(pipeInput.get());
   const struct {
     const char* name;
     const char* program;
@@ -187,6 +198,7 @@ TEST(StartupFailureTest, LocalVisitWithoutAKeyboardEndsAsAnIdleOne) {
       {"/dev/null", "KVRN2", "", "</dev/null"},
       {"a closed pipe", "KVRN1", ": |", ""},
       {"no standard input", "KVRN2", "", "<&-"},
+      {"a pipe held open", "KVRN2", "", "<&" + pipeEnd + " " + pipeEnd + "<&-"},
   };
   for (const auto& input : inputs) {
     // Without the end noticed the door would wait out its minute.
