@@ -539,4 +539,11 @@ int checkExitStatus(const std::vector<CheckLine>& lines) {
              : 1;
 }
 
+int printCheck(const VariantProfile& profile, const std::vector<std::string>& arguments,
+               const CheckDevices& devices, const std::function<bool(const std::string&)>& print) {
+  const std::vector<CheckLine> lines = checkDoorDirectory(profile, arguments, devices);
+  if (!print(checkReportText(lines))) return kCheckFailedStatus;
+  return checkExitStatus(lines);
+}
+
 }  // namespace door

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,5 +43,15 @@ std::string checkReportText(const std::vector<CheckLine>& lines);
 
 // 0 when every line is ok, 1 otherwise.
 int checkExitStatus(const std::vector<CheckLine>& lines);
+
+// The exit status of the check when it fails on the way: something is
+// wrong, as with a line that is not ok.
+constexpr int kCheckFailedStatus = 1;
+
+// The check as --check runs it: the report handed to print (false when it
+// could not be written, which ends with kCheckFailedStatus), then the
+// status checkExitStatus gives.
+int printCheck(const VariantProfile& profile, const std::vector<std::string>& arguments,
+               const CheckDevices& devices, const std::function<bool(const std::string&)>& print);
 
 }  // namespace door

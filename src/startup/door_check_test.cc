@@ -4,11 +4,14 @@
 
 #include <functional>
 #include <map>
+#include <new>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "fakes/fake_platform.h"
+#include "startup/error_trap.h"
 #include "startup/profiles.h"
 
 namespace door {
@@ -19,17 +22,32 @@ using Verdict = CheckLine::Verdict;
 
 class FakeSetupFacts : public SetupFacts {
  public:
-  std::string currentDirectory() override { return "/srv/door"; }
+  std::string currentDirectory() override {
+    failIf("current directory");
+    return "/srv/door";
+  }
   std::string variable(const std::string& name) override {
+    failIf("variable");
     const auto found = variables.find(name);
     return found == variables.end() ? "" : found->second;
   }
   bool canRun(const std::string& program) override { return runnable.count(program) > 0; }
-  bool canCreate(const std::string& name) override { return !readOnly.count(name); }
+  bool canCreate(const std::string& name) override {
+    failIf("can create");
+    return !readOnly.count(name);
+  }
 
+  // A failure of the machine itself, thrown when the named fact is asked.
+  std::string failingFact;
+  std::function<void()> failure;
   std::map<std::string, std::string> variables;
   std::set<std::string> runnable{"/bin/sh"};
   std::set<std::string> readOnly;
+
+ private:
+  void failIf(const std::string& fact) {
+    if (fact == failingFact) failure();
+  }
 };
 
 // The 128-byte record of a caller at 2400 bit/s with ANSI.
@@ -374,6 +392,61 @@ TEST(DoorCheckTest, TextFromTheFilesReachesTheReportByItsGlyphsOnly) {
   const std::string report = checkReportText(directory.check());
   EXPECT_EQ(report.find('\x1b'), std::string::npos);
   EXPECT_NE(report.find("BBS←[2J¢"), std::string::npos) << report;
+}
+
+// However the check fails on the way, at its first item or its last, it
+// ends with one report line and the status for something wrong, having
+// printed nothing.
+TEST(CheckReportTest, AFailureOnTheWayEndsWithOneReportLineAndStatusOne) {
+  const struct {
+    const char* fact;
+    std::function<void()> failure;
+    std::string report;
+  } cases[] = {
+      {"current directory", [] { throw std::runtime_error("no working\ndirectory"); },
+       "Error 5: Illegal function call (no working directory)"},
+      {"variable", [] { throw RuntimeError(kDeviceUnavailable, "/dev/ttyS1"); },
+       "Error 68: Device unavailable (/dev/ttyS1)"},
+      {"can create", [] { throw std::bad_alloc(); }, "Error 7: Out of memory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fact);
+    DoorDirectory directory;
+    directory.facts.failingFact = c.fact;
+    directory.facts.failure = c.failure;
+    std::string printed;
+    std::vector<std::string> reported;
+    const int status = runTrapped(
+        [&] {
+          return printCheck(vorbeckProfile(), directory.arguments,
+                            {directory.fake.files, directory.fake.serial, directory.facts},
+                            [&](const std::string& text) {
+                              printed += text;
+                              return true;
+                            });
+        },
+        [&](const std::string& line) { reported.push_back(line); }, kCheckFailedStatus);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(reported, std::vector<std::string>{c.report});
+    EXPECT_EQ(printed, "");
+  }
+}
+
+TEST(CheckReportTest, TheReportIsPrintedOnceOrTheCheckFails) {
+  DoorDirectory directory;
+  const CheckDevices devices{directory.fake.files, directory.fake.serial, directory.facts};
+  std::string printed;
+  EXPECT_EQ(printCheck(vorbeckProfile(), directory.arguments, devices,
+                       [&](const std::string& text) {
+                         printed += text;
+                         return true;
+                       }),
+            0);
+  EXPECT_EQ(printed, checkReportText(directory.check()));
+  EXPECT_EQ(printCheck(vorbeckProfile(), directory.arguments, devices,
+                       [](const std::string&) { return false; }),
+            1)
+      << "a report that could not be written";
 }
 
 TEST(CheckReportTest, VerdictColumnFirstAndExitStatusOneForAnyLineNotOk) {

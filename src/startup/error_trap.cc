@@ -42,7 +42,7 @@ std::string errorReport(const RuntimeError& error) {
 }
 
 int runTrapped(const std::function<int()>& program,
-               const std::function<void(const std::string&)>& reportLine) {
+               const std::function<void(const std::string&)>& reportLine, int failedStatus) {
   std::string report;
   try {
     return program();
@@ -63,7 +63,7 @@ int runTrapped(const std::function<int()>& program,
     reportLine(report);
   } catch (...) {
   }
-  return 0;
+  return failedStatus;
 }
 
 void onRuntimeError(Door& door, const RuntimeError& error) {

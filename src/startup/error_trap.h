@@ -16,9 +16,10 @@ std::string errorReport(const RuntimeError& error);
 // The program's last trap, around everything the visit's own trap does not
 // see: building the devices (program builds them and runs the visit on
 // them) and giving them back. Whatever fails there, however early, ends the
-// program with status 0 and its one-line report handed to reportLine,
-// after the devices are given back.
+// program with failedStatus (0 for a visit, which gives the caller back
+// to the BBS) and its one-line report handed to reportLine, after the
+// devices are given back.
 int runTrapped(const std::function<int()>& program,
-               const std::function<void(const std::string&)>& reportLine);
+               const std::function<void(const std::string&)>& reportLine, int failedStatus = 0);
 
 }  // namespace door

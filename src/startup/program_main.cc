@@ -31,15 +31,23 @@ bool printed(const VariantProfile& profile, const std::string& text) {
 }
 
 // The check looks at the port without opening the link and leaves the
-// operator's terminal as it is.
+// operator's terminal as it is. Whatever fails on the way (the machine,
+// memory) ends with one line on standard error and the check's status
+// for something wrong.
 int runCheck(const VariantProfile& profile, const std::vector<std::string>& arguments) {
-  LinuxFiles files;
-  LinuxSerialLink serial({{STDIN_FILENO, STDOUT_FILENO}, {}});
-  LinuxSetupFacts facts;
-  const std::vector<CheckLine> lines =
-      checkDoorDirectory(profile, arguments, {files, serial, facts});
-  if (!printed(profile, checkReportText(lines))) return 1;
-  return checkExitStatus(lines);
+  return runTrapped(
+      [&] {
+        LinuxFiles files;
+        LinuxSerialLink serial({{STDIN_FILENO, STDOUT_FILENO}, {}});
+        LinuxSetupFacts facts;
+        return printCheck(profile, arguments, {files, serial, facts},
+                          [&](const std::string& text) { return printed(profile, text); });
+      },
+      [&](const std::string& report) {
+        std::fprintf(stderr, "%s: the check stopped: %s\n", profile.program.c_str(),
+                     report.c_str());
+      },
+      kCheckFailedStatus);
 }
 
 }  // namespace
