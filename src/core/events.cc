@@ -69,8 +69,11 @@ void pollEvents(Door& door) {
     endDoor(door);
   }
   // Asked before every line sent: one look at the clock tells first
-  // whether anything may be due.
-  const std::int64_t now = door.clock.steadyMillis();
+  // whether anything may be due, the look after the last line if nothing
+  // came between.
+  EventState& events = door.events;
+  const std::int64_t now = events.outputMillisFresh ? events.outputMillis : door.clock.steadyMillis();
+  events.outputMillisFresh = false;
   if (now < quietUntil(door)) return;
   if (servedHotKey(door)) return;
   servedTick(door, now);
@@ -109,7 +112,8 @@ void endDoor(Door& door) {
 }
 
 void waitForActivity(Door& door, int maxWaitMillis) {
-  const EventState& events = door.events;
+  EventState& events = door.events;
+  events.outputMillisFresh = false;
   int wait = maxWaitMillis;
   if (events.timerOn && !events.timerRunning) {
     const std::int64_t untilTick = events.nextTickMillis - door.clock.steadyMillis();

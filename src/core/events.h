@@ -30,6 +30,12 @@ struct EventState {
 
   bool trapRunning = false;
 
+  // The steady clock as the last line of output went out, taken by the
+  // first poll after it (the next line's, while a text streams) instead of
+  // a look of its own; a wait ends it.
+  std::int64_t outputMillis = 0;
+  bool outputMillisFresh = false;
+
   // Run after every line of output; the visit clock sets it to its time
   // checks once it has started.
   OutputCheck afterOutput = nullptr;

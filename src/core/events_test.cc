@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/door_fixture.h"
+#include "terminal/output.h"
 #include "timing/visit_clock.h"
 
 namespace door {
@@ -89,6 +90,18 @@ TEST_F(EventsTest, PollsLeaveTheKeyboardAloneWhileItVouchesForNoHotKey) {
   EXPECT_EQ(f.fake.keyboard.hotKeys, 1);
   f.fake.clock.advance(3500);
   EXPECT_TRUE(f.ends([&] { pollEvents(f.door); }));
+}
+
+// The poll after a line takes the clock as the line went out; after a
+// wait it looks again.
+TEST_F(EventsTest, AWaitAfterALineEndsItsLookAtTheClock) {
+  armTimer(f.door, 1, countTick);
+  f.door.state.lineText = "line";
+  printLine(f.door);
+  f.fake.clock.advance(1000);
+  waitForActivity(f.door, 0);
+  pollEvents(f.door);
+  EXPECT_EQ(record.calls, 1);
 }
 
 TEST_F(EventsTest, F8PressedBeforeAPollIsServedByIt) {

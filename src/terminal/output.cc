@@ -93,6 +93,8 @@ void emitText(Door& door) {
     const std::int64_t now = door.clock.steadyMillis();
     watchCarrier(door, now);
     if (door.events.afterOutput != nullptr) door.events.afterOutput(door, now);
+    door.events.outputMillis = now;
+    door.events.outputMillisFresh = true;
   }
 }
 
