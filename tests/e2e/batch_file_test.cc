@@ -151,8 +151,7 @@ TEST(BatchFileTest, BatchFileHasNoTerminal) {
         " > TTY.TXT\n";
     ScriptedVisit visit("KVRN2", files, setup);
     visit.request("GAME.ZIP", "VOL7");
-    visit.expect(visit.bytes().prompt(visit.profile().closingPrompt, 12));
-    visit.answer("Y", 12);
+    visit.closingAnswer("Y");
     visit.goodbye();
     visit.ended();
 

@@ -263,8 +263,7 @@ TEST(DelOnTheLineTest, DelErasesTheLastCharacterOfAnAnswer) {
   visit.answer("VOL7", 4);
   visit.expect(visit.bytes().line("                   Your File Should Be Restored", 1));
   EXPECT_EQ(visit.door().readFile("ARGS.TXT"), "[GAME.ZIP]\n[2]\n[2400]\n[VOL7]\n");
-  visit.expect(visit.bytes().prompt(visit.profile().closingPrompt, 12));
-  visit.answer("Y", 12);
+  visit.closingAnswer("Y");
   visit.goodbye();
   visit.ended();
 }

@@ -32,8 +32,7 @@ TEST_P(PseudoTerminalRateTest, AnyRateServesTheCaller) {
   visit.request("GAME.ZIP", "VOL7");
   EXPECT_EQ(visit.door().readFile("ARGS.TXT"),
             std::string("[GAME.ZIP]\n[2]\n[") + c.rateWord + "]\n[VOL7]\n");
-  visit.expect(visit.bytes().prompt(visit.profile().closingPrompt, 12));
-  visit.answer("N", 12);
+  visit.closingAnswer("N");
   visit.mainScreenAgain(12);
   visit.leave();
   visit.ended();

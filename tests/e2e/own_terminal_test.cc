@@ -84,8 +84,7 @@ TEST_P(OwnTerminalWithoutRateTest, CallerIsServedAsARemoteCaller) {
   visit.request("GAME.ZIP", "VOL7");
   EXPECT_EQ(visit.door().readFile("ARGS.TXT"),
             std::string("[GAME.ZIP]\n[n]\n") + c.rateWord + "[VOL7]\n");
-  visit.expect(visit.bytes().prompt(visit.profile().closingPrompt, 12));
-  visit.answer("Y", 12);
+  visit.closingAnswer("Y");
   visit.goodbye();
   visit.ended();
   EXPECT_TRUE(visit.door().terminalGivenBack());

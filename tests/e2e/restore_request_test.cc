@@ -34,8 +34,7 @@ TEST_P(ClosingAnswerTest, RequestRunsTheBatchFileThenTheAnswerDecides) {
   EXPECT_EQ(visit.door().readFile("ARGS.TXT"), "[GAME.ZIP]\n[2]\n[2400]\n[VOL7]\n");
   EXPECT_FALSE(visit.door().readFile("PENDQ.DAT"));
 
-  visit.expect(visit.bytes().prompt(visit.profile().closingPrompt, 12));
-  visit.answer(c.answer, 12);
+  visit.closingAnswer(c.answer);
   if (c.leaves) {
     visit.goodbye();
     visit.ended();
@@ -46,8 +45,7 @@ TEST_P(ClosingAnswerTest, RequestRunsTheBatchFileThenTheAnswerDecides) {
   visit.mainScreenAgain(12);
   visit.request("OTHER.ZIP", "");
   EXPECT_EQ(visit.door().readFile("ARGS.TXT"), "[OTHER.ZIP]\n[2]\n[2400]\n");
-  visit.expect(visit.bytes().prompt(visit.profile().closingPrompt, 12));
-  visit.answer(visit.profile().yesLeavesDoor ? "Y" : "N", 12);
+  visit.closingAnswer(visit.profile().yesLeavesDoor ? "Y" : "N");
   visit.goodbye();
   visit.ended();
 }
@@ -81,8 +79,7 @@ TEST(RestoreRequestVisitTest, AnswersAreOnlyWords) {
   // What the batch file prints is for the operator alone.
   EXPECT_TRUE(waitForScreen(visit.door(), "BatchRecorded")) << operatorScreen(visit.door()).text();
 
-  visit.expect(visit.bytes().prompt(visit.profile().closingPrompt, 12));
-  visit.answer("Y", 12);
+  visit.closingAnswer("Y");
   visit.goodbye();
   visit.ended();
 }
@@ -139,8 +136,7 @@ TEST(RestoreRequestVisitTest, MissingBatchFileIsToldAndTheRequestKept) {
   visit.answer("y", 12);
   visit.mainScreenAgain(12);
   visit.request("OTHER.ZIP", "VOL7");
-  visit.expect(visit.bytes().prompt(visit.profile().closingPrompt, 12));
-  visit.answer("N", 12);
+  visit.closingAnswer("N");
   visit.goodbye();
   visit.ended();
   EXPECT_FALSE(visit.door().readFile("PENDQ.DAT"));

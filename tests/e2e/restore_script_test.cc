@@ -96,8 +96,7 @@ TEST_P(RestoreScriptTest, RequestCopiesOrRefuses) {
   visit.answer(c.volume, 4);
   visit.expect(visit.bytes().line("                   Your File Should Be Restored", 1));
   EXPECT_TRUE(waitForScreen(visit.door(), c.operatorLine)) << operatorScreen(visit.door()).text();
-  visit.expect(visit.bytes().prompt(visit.profile().closingPrompt, 12));
-  visit.answer("Y", 12);
+  visit.closingAnswer("Y");
   visit.goodbye();
   visit.ended();
 

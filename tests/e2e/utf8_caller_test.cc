@@ -42,8 +42,7 @@ TEST_P(Utf8CallerTest, TheCallerSpeaksUtf8AndTheBatchFileGetsCodePage437) {
   const std::string port = files.config.port.substr(files.config.port.size() - 1);
   EXPECT_EQ(visit.door().readFile("ARGS.TXT"),
             "[FRAN\x80" "AIS.ZIP]\n[" + port + "]\n[2400]\n[GAR\x80ON]\n");
-  visit.expect(visit.bytes().prompt(visit.profile().closingPrompt, 12));
-  visit.answer("Y", 12);
+  visit.closingAnswer("Y");
   visit.goodbye();
   visit.ended();
 }

@@ -126,6 +126,11 @@ void ScriptedVisit::request(const std::string& file, const std::string& volume) 
   expect(bytes_.line("                   Your File Should Be Restored", 1));
 }
 
+void ScriptedVisit::closingAnswer(const std::string& text) {
+  expect(bytes_.prompt(profile_.closingPrompt, 12));
+  answer(text, 12);
+}
+
 void ScriptedVisit::goodbye() {
   expect(bytes_.goodbye(profile_, files_.config.bbsName));
 }

@@ -51,6 +51,8 @@ class ScriptedVisit {
   // A restore request from choice 3 to the line that says the file should
   // be restored.
   void request(const std::string& file, const std::string& volume);
+  // The closing question after a request, and the caller's answer to it.
+  void closingAnswer(const std::string& text);
   void goodbye();
   // Choice 4 and the goodbye.
   void leave();

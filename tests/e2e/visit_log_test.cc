@@ -23,8 +23,7 @@ TEST(VisitLogE2ETest, AVisitIsLoggedFromStartToEnd) {
   setup.files["KVRN3.BAT"] = "echo not restored\nexit 3\n";
   ScriptedVisit visit("KVRN2", files, setup);
   visit.request("GAME.ZIP", "VOL7");
-  visit.expect(visit.bytes().prompt(visit.profile().closingPrompt, 12));
-  visit.answer("Y", 12);
+  visit.closingAnswer("Y");
   visit.goodbye();
   visit.ended();
 
