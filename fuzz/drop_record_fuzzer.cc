@@ -33,7 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     door::applyRateOverride(door);
     const door::DoorState& s = door.state;
     if (s.callerName.size() != 25 || recordRate.size() != 5) std::abort();
-    if (s.graphicsMode != 1 && s.graphicsMode != 2) std::abort();
     if (s.baudText != recordRate && s.baudText != door::numberText(s.lockedRate)) std::abort();
   } catch (const door::RuntimeError&) {
   } catch (const door::OptionError&) {

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   door::fakes::Visit visit;
   visit.local = (flags & 1) != 0;
   visit.ansi = (flags & 2) != 0;
-  visit.sysopDisplay = (flags & 4) != 0 ? -1 : 0;
+  visit.sysopDisplay = (flags & 4) != 0;
   visit.idleLimitText = kIdleLimits[(flags >> 4) & 7];
   door::fakes::DoorFixture f(visit);
   door::fakes::FakePlatform& fake = f.fake;

@@ -7,32 +7,22 @@
 
 namespace door {
 
-namespace {
-
-const std::string& statusPortName(const DoorState& state) {
-  // Asked after every line sent: the name is not copied.
-  static const std::string kCom1 = "COM1";
-  return state.statusPort == kCom1StatusPort ? kCom1 : state.config.portName;
-}
-
-}  // namespace
-
 bool carrierPresent(Door& door) {
-  return door.serial.carrierPresent(statusPortName(door.state));
+  return door.serial.carrierPresent(door.state.statusPort);
 }
 
 void watchCarrier(Door& door) {
   const DoorState& s = door.state;
-  if (s.localMode == 1) return;
+  if (s.localMode) return;
   watchCarrier(door, s.carrierSureUntil != nullptr ? door.clock.steadyMillis() : 0);
 }
 
 void watchCarrier(Door& door, std::int64_t nowMillis) {
   DoorState& s = door.state;
-  if (s.localMode == 1) return;
+  if (s.localMode) return;
   // Looked at after every line sent: while the link vouches for the
   // carrier of the port, it is not asked.
-  const std::string& port = statusPortName(s);
+  const std::string& port = s.statusPort;
   if (s.carrierSureUntil != nullptr && &port == s.carrierSurePort &&
       nowMillis < *s.carrierSureUntil) {
     return;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,7 +21,6 @@ struct DoorOptions {
   bool utf8 = false;                    // --utf8
   bool help = false;                    // --help
   bool version = false;                 // --version
-  bool check = false;                   // --check
   std::optional<std::string> logPath;   // --log
   // The other arguments joined by single blanks: what the /C scan reads.
   std::string commandTail;
@@ -57,8 +55,10 @@ inline std::string unpaddedName(const std::string& field) {
   return field.substr(0, end == std::string::npos ? 0 : end + 1);
 }
 
-// The one program-wide state record. Numbers are single precision; flags
-// hold 0 or 1.
+// What the caller's terminal shows: plain text, or ANSI colour.
+enum class Graphics { plain, ansi };
+
+// The one program-wide state record.
 struct DoorState {
   std::string title;
 
@@ -69,16 +69,17 @@ struct DoorState {
   // The caller and the line, from the drop record and the command line.
   float lockedRate = 0;
   std::string baudText;
-  float graphicsMode = 1;
-  float sysopDisplay = 0;
+  Graphics graphicsMode = Graphics::plain;
+  // The operator watches the conversation: the local screen gets a copy.
+  bool sysopDisplay = false;
   std::string callerName;  // padded, see unpaddedName
   // The BBS's node number as the drop file gives it; empty when it does not.
   std::string callerNode;
 
-  // The serial link.
-  float statusPort = 0;
-  std::string commSettings;
-  float localMode = 0;
+  // The serial link: the port whose carrier is watched, and whether the
+  // visit runs on the local screen and keyboard alone.
+  std::string statusPort;
+  bool localMode = false;
   // The moment the link keeps until which it vouches for the carrier of
   // the port named here (see SerialLink::carrierSureUntil); null for none.
   const std::int64_t* carrierSureUntil = nullptr;
@@ -87,36 +88,22 @@ struct DoorState {
   // Line output.
   std::string lineText;
   std::string outText;
-  float noNewline = 0;
-  float lfAfterCr = 0;
-  std::string crText;
-  std::string lfText;
-  std::string ansiReset;
+  bool noNewline = false;
 
   // Colour selection.
-  std::array<int, 32> colourMap{};
   float currentColour = 0;
-  float currentBackground = 0;
-  float blinkOn = 0;
-  float brightOn = 0;
 
   // Line editor.
   std::string editBuffer;
   std::string typeAhead;
-  float idleDeadline = 0;
-  std::string localErase;
-  std::string remoteErase;
-
-  // Status line.
-  std::string statusTime;
 
   // Visit clock. Its seconds start at the time of day it was first read
   // (clockStartSeconds, -1 until then, at steady time clockStartMillis)
   // and go on by elapsed time, past midnight too.
   float visitEnd = 0;
-  float ansiOn = 0;
-  float warnBelow = 0;
-  float warningArmed = 0;
+  bool ansiOn = false;
+  float warnBelow = 5;
+  bool warningArmed = false;
   int clockStartSeconds = -1;
   std::int64_t clockStartMillis = 0;
   // False until startVisitClock has run: an F8 during start-up leaves the

@@ -92,9 +92,9 @@ void logEvent(Door& door, const std::string& event) {
 
 void logVisitStart(Door& door) {
   const DoorState& s = door.state;
-  logEvent(door, "start caller " + quotedForLog(unpaddedName(s.callerName)) + " rate " + rateForLog(s.baudText) +
-                     (s.localMode == 1 ? " local" : " remote") +
-                     (s.ansiOn == 1 ? " ansi" : " plain"));
+  logEvent(door, "start caller " + quotedForLog(unpaddedName(s.callerName)) + " rate " +
+                     rateForLog(s.baudText) + (s.localMode ? " local" : " remote") +
+                     (s.ansiOn ? " ansi" : " plain"));
 }
 
 void noteVisitEnd(Door& door, const std::string& reason) {

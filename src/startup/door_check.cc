@@ -281,7 +281,7 @@ class DoorCheck {
     std::string text = item + formatName(path);
     if (!caller.node.empty()) text += ", node " + quoted(caller.node);
     text += ", caller " + quoted(unpaddedName(caller.callerName));
-    text += caller.graphicsMode == 2 ? ", ANSI" : ", plain text";
+    text += caller.graphicsMode == Graphics::ansi ? ", ANSI" : ", plain text";
     text += ", rate " + quoted(caller.baudText);
     if (baudText_ != caller.baudText) text += " (" + quoted(baudText_) + " with the lock)";
     if (caller.minutesLeft > 0) {
@@ -292,7 +292,7 @@ class DoorCheck {
     }
     // A caller on the door's own terminal has the screen to himself: the
     // operator's copy is not written there, whatever the display flag says.
-    if (caller.sysopDisplay == -1 && !callerOnOwnTerminal()) {
+    if (caller.sysopDisplay && !callerOnOwnTerminal()) {
       text += ", the operator's screen shows the visit";
     }
     add(Verdict::ok, text);

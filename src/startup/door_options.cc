@@ -27,7 +27,8 @@ constexpr PathOption kPathOptions[] = {
     {"--log", &DoorOptions::logPath},
 };
 
-// The options that stand alone.
+// The options that stand alone. --check is seen before the options are read
+// (checkAsked), so here it is only taken.
 struct FlagOption {
   std::string_view name;
   bool DoorOptions::*field;
@@ -36,7 +37,7 @@ constexpr FlagOption kFlagOptions[] = {
     {"--utf8", &DoorOptions::utf8},
     {"--help", &DoorOptions::help},
     {"--version", &DoorOptions::version},
-    {"--check", &DoorOptions::check},
+    {"--check", nullptr},
 };
 
 std::optional<std::string>* pathOption(DoorOptions& options, std::string_view name) {
@@ -46,9 +47,9 @@ std::optional<std::string>* pathOption(DoorOptions& options, std::string_view na
   return nullptr;
 }
 
-bool* flagOption(DoorOptions& options, std::string_view name) {
+const FlagOption* flagOption(std::string_view name) {
   for (const FlagOption& option : kFlagOptions) {
-    if (option.name == name) return &(options.*option.field);
+    if (option.name == name) return &option;
   }
   return nullptr;
 }
@@ -84,9 +85,9 @@ DoorOptions parseDoorOptions(const std::vector<std::string>& arguments) {
       }
       if (value.empty()) throw OptionError("Option " + name + " needs a path");
       *path = value;
-    } else if (bool* flag = flagOption(options, name)) {
+    } else if (const FlagOption* flag = flagOption(name)) {
       if (equals != std::string::npos) throw OptionError("Option " + name + " takes no value");
-      *flag = true;
+      if (flag->field != nullptr) options.*flag->field = true;
     } else {
       std::string shown = name.substr(0, kShownArgument);
       if (shown.size() < name.size()) shown += "...";

@@ -106,7 +106,7 @@ DropFileCaller fromDoor32Sys(const std::vector<std::string>& f) {
   caller.callerName = nameField(line(f, 6).empty() ? line(f, 7) : line(f, 6));
   caller.minutesLeft = valueOf(line(f, 9));
   const float emulation = valueOf(line(f, 10));
-  caller.graphicsMode = emulation >= 1 && emulation <= 4 ? 2 : 1;
+  caller.graphicsMode = emulation >= 1 && emulation <= 4 ? Graphics::ansi : Graphics::plain;
   caller.node = line(f, 11);
   return caller;
 }
@@ -115,10 +115,10 @@ DropFileCaller fromDoorSys(const std::vector<std::string>& f) {
   DropFileCaller caller;
   caller.baudText = namesComZero(line(f, 1)) ? std::string(kLocalRateText) : line(f, 2);
   caller.node = line(f, 4);
-  caller.sysopDisplay = sameIgnoringCase(line(f, 6), "Y") ? -1 : 0;
+  caller.sysopDisplay = sameIgnoringCase(line(f, 6), "Y");
   caller.callerName = nameField(line(f, 10));
   caller.minutesLeft = valueOf(line(f, 19));
-  caller.graphicsMode = sameIgnoringCase(line(f, 20), "GR") ? 2 : 1;
+  caller.graphicsMode = sameIgnoringCase(line(f, 20), "GR") ? Graphics::ansi : Graphics::plain;
   return caller;
 }
 
@@ -129,9 +129,15 @@ DropFileCaller fromDorinfoDef(const std::vector<std::string>& f) {
   const std::string& last = line(f, 8);
   caller.callerName = nameField(first.empty() || last.empty() ? first + last : first + " " + last);
   const float graphics = valueOf(line(f, 10));
-  caller.graphicsMode = graphics == 1 || graphics == 2 ? 2 : 1;
+  caller.graphicsMode = graphics == 1 || graphics == 2 ? Graphics::ansi : Graphics::plain;
   caller.minutesLeft = valueOf(line(f, 12));
   return caller;
+}
+
+// The record's display flag is a number: -1, all bits set when taken as a
+// whole number (nearest), has the operator watch; 0 and anything else do not.
+bool displayFlagSet(float value) {
+  return value > -1.5f && value < -0.5f;
 }
 
 std::string bytes(const DropRecordBytes& record, std::size_t offset, std::size_t length) {
@@ -141,8 +147,8 @@ std::string bytes(const DropRecordBytes& record, std::size_t offset, std::size_t
 DropFileCaller fromRecord(const DropRecordBytes& record) {
   DropFileCaller caller;
   caller.baudText = bytes(record, 18, 5);
-  if (record[11] == 'Y') caller.graphicsMode = 2;
-  caller.sysopDisplay = numericValue(bytes(record, 0, 2));
+  if (record[11] == 'Y') caller.graphicsMode = Graphics::ansi;
+  caller.sysopDisplay = displayFlagSet(numericValue(bytes(record, 0, 2)));
   caller.callerName = bytes(record, 84, kNameLength);
   return caller;
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/door_state.h"
 #include "platform/files.h"
 
 namespace door {
@@ -21,12 +22,12 @@ DropFileFormat dropFileFormat(std::string_view path);
 // What the door learns of the caller from a drop file, in the form the rest
 // of the door works with.
 struct DropFileCaller {
-  std::string baudText;    // the rate as text; "LOCAL" for a local log-on
-  float graphicsMode = 1;  // 2: ANSI, 1: plain text
-  float sysopDisplay = 0;  // -1: the operator watches the conversation
-  std::string callerName;  // 25 characters
-  float minutesLeft = 0;   // the minutes the BBS still grants; 0 when not given
-  std::string node;        // the node number as given; empty when not given
+  std::string baudText;  // the rate as text; "LOCAL" for a local log-on
+  Graphics graphicsMode = Graphics::plain;
+  bool sysopDisplay = false;  // the operator watches the conversation
+  std::string callerName;     // 25 characters
+  float minutesLeft = 0;      // the minutes the BBS still grants; 0 when not given
+  std::string node;           // the node number as given; empty when not given
 };
 
 // The rate text of a text drop file's local log-on: not a number, so the

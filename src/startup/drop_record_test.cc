@@ -73,8 +73,8 @@ TEST_F(DropRecordTest, ReadsTheFieldsItUses) {
       record("-1", 'Y', " 2400", "JOHN Q PUBLIC") + std::string(128, 'x');
   readDropRecord(door);
   const DoorState& state = door.state;
-  EXPECT_EQ(state.sysopDisplay, -1);
-  EXPECT_EQ(state.graphicsMode, 2);
+  EXPECT_TRUE(state.sysopDisplay);
+  EXPECT_EQ(state.graphicsMode, Graphics::ansi);
   EXPECT_EQ(state.baudText, " 2400");
   EXPECT_EQ(state.callerName, "JOHN Q PUBLIC            ");
 }
@@ -83,10 +83,14 @@ TEST_F(DropRecordTest, DisplayFlagAndGraphicsFlag) {
   const struct {
     std::string display;
     char graphics;
-    float sysopDisplay;
-    float graphicsMode;
+    bool sysopDisplay;
+    Graphics graphicsMode;
   } cases[] = {
-      {"-1", 'Y', -1, 2}, {" 0", 'N', 0, 1}, {"  ", 'y', 0, 1}, {"1", '\0', 1, 1}, {"X", 'Y', 0, 2},
+      {"-1", 'Y', true, Graphics::ansi},   {" 0", 'N', false, Graphics::plain},
+      {"  ", 'y', false, Graphics::plain}, {"1", '\0', false, Graphics::plain},
+      {"X", 'Y', false, Graphics::ansi},   {"-2", 'N', false, Graphics::plain},
+      {"-.", 'N', false, Graphics::plain}, {"99", 'N', false, Graphics::plain},
+      {"-1", 'N', true, Graphics::plain},
   };
   for (const auto& c : cases) {
     fake.files.contents["C:\\BBS\\CALLER.DAT"] = record(c.display, c.graphics, "2400", "A");
@@ -101,8 +105,8 @@ TEST_F(DropRecordTest, AMissingFileIsCreatedAndReadsAsZeroBytes) {
   EXPECT_TRUE(fake.files.exists("C:\\BBS\\CALLER.DAT"));
   EXPECT_EQ(door.state.baudText, std::string(5, '\0'));
   EXPECT_EQ(door.state.callerName, std::string(25, '\0'));
-  EXPECT_EQ(door.state.graphicsMode, 1);
-  EXPECT_EQ(door.state.sysopDisplay, 0);
+  EXPECT_EQ(door.state.graphicsMode, Graphics::plain);
+  EXPECT_FALSE(door.state.sysopDisplay);
 }
 
 TEST_F(DropRecordTest, AGarbledNameIsABadFileNameAndNothingIsCreated) {

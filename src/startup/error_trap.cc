@@ -21,7 +21,7 @@ std::string endReason(Door& door, const RuntimeError& error) {
   if (error.code() == kDeviceIoError) {
     if (door.program.terminationRequested()) return "signal";
     try {
-      if (door.state.localMode != 1 && !carrierPresent(door)) return "hang-up";
+      if (!door.state.localMode && !carrierPresent(door)) return "hang-up";
     } catch (...) {
     }
   }

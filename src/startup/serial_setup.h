@@ -7,6 +7,7 @@ namespace door {
 
 struct Door;
 
+// The port whose carrier the door watches: the one KVRN.CFG names.
 void selectStatusPort(Door& door);
 // The rate a rate text names for the serial open: its digits, blanks and
 // zero bytes ignored; 0 when anything else is in it or no digit is.

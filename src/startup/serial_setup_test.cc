@@ -22,8 +22,6 @@ using fakes::raisedBy;
 
 class SerialSetupTest : public ::testing::Test {
  protected:
-  SerialSetupTest() { door.state.commSettings = ",N,8,1,CS,DS,CD"; }
-
   void setUp(const std::string& portName, const std::string& baudText, bool carrier) {
     door.state.config.portName = portName;
     door.state.baudText = baudText;
@@ -35,18 +33,11 @@ class SerialSetupTest : public ::testing::Test {
   Door door{vorbeckProfile(), fake.devices()};
 };
 
-TEST_F(SerialSetupTest, StatusPortIs3FEOnlyForCom1Exactly) {
-  const struct {
-    std::string portName;
-    float statusPort;
-  } cases[] = {
-      {"COM1", 1022}, {"COM2", 766},  {"COM0", 766},
-      {"com1", 766},  {"COM1 ", 766}, {"/dev/ttyUSB0", 766},
-  };
-  for (const auto& c : cases) {
-    door.state.config.portName = c.portName;
-    selectStatusPort(door);
-    EXPECT_EQ(door.state.statusPort, c.statusPort) << c.portName;
+TEST_F(SerialSetupTest, TheCarrierWatchedIsThatOfThePortAsWritten) {
+  for (const std::string portName : {"COM1", "COM2", "COM0", "com1", "COM1 ", "/dev/ttyUSB0"}) {
+    setUp(portName, " 2400", true);
+    carrierPresent(door);
+    EXPECT_EQ(fake.serial.carrierQueries.back(), portName);
   }
 }
 
@@ -68,7 +59,7 @@ TEST_F(SerialSetupTest, DecidesTheModeAndOpensTheLinkWhenRemote) {
     std::string baudText;
     bool carrier;
     bool ownTerminal;
-    float localMode;
+    bool localMode;
     std::optional<LineSettings> opened;
   } cases[] = {
       {"remote", "COM1", "2400", true, false, 0, LineSettings{"COM1", 2400}},
@@ -97,7 +88,6 @@ TEST_F(SerialSetupTest, DecidesTheModeAndOpensTheLinkWhenRemote) {
   for (const auto& c : cases) {
     FakePlatform fresh;
     Door visit{vorbeckProfile(), fresh.devices()};
-    visit.state.commSettings = ",N,8,1,CS,DS,CD";
     visit.state.config.portName = c.portName;
     visit.state.baudText = c.baudText;
     fresh.serial.carrier = c.carrier;
@@ -160,7 +150,7 @@ TEST(LineRateTest, DigitsWithBlanksAndZeroBytesIgnored) {
 TEST_F(SerialSetupTest, Com0ShowsTheNoticeAndPausesInLocalMode) {
   setUp("COM0", " 2400", true);
   decideLocalMode(door);
-  EXPECT_EQ(door.state.localMode, 1);
+  EXPECT_TRUE(door.state.localMode);
   EXPECT_EQ(fake.console.transcript, " Local Mode\n");
   EXPECT_TRUE(fake.serial.openedWith.empty());
   // A real pause of about a second, spent waiting rather than counting.
@@ -203,7 +193,7 @@ TEST_F(SerialSetupTest, AnUnusablePortIsNamedForTheOperator) {
     fresh.serial.port = c.facts;
     selectStatusPort(visit);
     decideLocalMode(visit);
-    EXPECT_EQ(visit.state.localMode, 1) << c.portName;
+    EXPECT_TRUE(visit.state.localMode) << c.portName;
     EXPECT_EQ(fresh.console.transcript, c.shown) << c.portName;
     EXPECT_EQ(fresh.serial.sent, "");
   }
@@ -230,7 +220,6 @@ TEST_F(SerialSetupTest, ARefusedOpenIsARuntimeError) {
   Door visit{vorbeckProfile(), withRefusal};
   visit.state.config.portName = "COM1";
   visit.state.baudText = "14400";
-  visit.state.commSettings = ",N,8,1,CS,DS,CD";
   selectStatusPort(visit);
   EXPECT_EQ(raisedBy([&] { decideLocalMode(visit); }).code, kBadFileName);
 }
@@ -248,7 +237,7 @@ TEST_F(SerialSetupTest, WatchCarrierEndsTheVisitSilentlyWhenTheCallerHangsUp) {
 TEST_F(SerialSetupTest, WatchCarrierIgnoresTheLineInLocalMode) {
   setUp("COM1", "2400", false);
   decideLocalMode(door);
-  ASSERT_EQ(door.state.localMode, 1);
+  ASSERT_TRUE(door.state.localMode);
   const std::size_t queries = fake.serial.carrierQueries.size();
   watchCarrier(door);
   EXPECT_EQ(fake.serial.carrierQueries.size(), queries);

@@ -10,26 +10,13 @@
 #include "startup/drop_record.h"
 #include "startup/error_trap.h"
 #include "startup/serial_setup.h"
-#include "terminal/colour.h"
 #include "terminal/leave_door.h"
 #include "timing/visit_clock.h"
 
 namespace door {
-void setFixedTexts(DoorState& state) {
-  state.lfAfterCr = 1;
-  state.commSettings = ",N,8,1,CS,DS,CD";
-  state.warnBelow = 5;
-  state.crText = "\r";
-  state.lfText = "\n";
-  state.localErase = "\x1d \x1d";
-  state.remoteErase = "\b \b";
-  state.ansiReset = "\x1b[0m";
-}
-
 void prepareVisit(Door& door) {
   door.state.title = door.profile.title;
   pollEvents(door);
-  fillColourMap(door);
   readDoorOptions(door);
   openVisitLog(door);
   readRateOption(door);
@@ -42,7 +29,6 @@ void prepareVisit(Door& door) {
   selectStatusPort(door);
   readDropRecord(door);
   applyRateOverride(door);
-  setFixedTexts(door.state);
   pollEvents(door);
   decideLocalMode(door);
   pollEvents(door);

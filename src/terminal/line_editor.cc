@@ -22,6 +22,9 @@ constexpr std::size_t kTypeAheadLimit = 32767;
 // mode) or a keyboard whose input ended (in local mode) is noticed within a
 // second even when nothing else happens.
 constexpr int kIdleCheckMillis = 1000;
+// A character taken back: cursor left, blank, cursor left, on each screen.
+constexpr std::string_view kLocalErase = "\x1d \x1d";
+constexpr std::string_view kRemoteErase = "\b \b";
 
 [[noreturn]] void logOff(Door& door) {
   DoorState& s = door.state;
@@ -43,7 +46,7 @@ std::string takeKey(Door& door) {
   watchCarrier(door);
   std::string key = door.keyboard.keyboardPoll();
   if (!key.empty()) return key;
-  if (s.localMode != 1 && door.serial.serialInputReady()) {
+  if (!s.localMode && door.serial.serialInputReady()) {
     return std::string(1, door.serial.serialReadChar());
   }
   return {};
@@ -69,11 +72,11 @@ void echoAndStore(Door& door, const std::string& key) {
   // The echo comes first: a character typed into a full line is seen but
   // not kept.
   if (localCopyWanted(door)) door.console.localPrint(key);
-  if (s.localMode != 1) door.serial.serialWrite(key);
+  if (!s.localMode) door.serial.serialWrite(key);
   if (s.editBuffer.size() >= kLineLimit) return;
   s.editBuffer += key;
   s.outText = key;
-  s.noNewline = 1;
+  s.noNewline = true;
   watchCarrier(door);
 }
 
@@ -82,8 +85,8 @@ void erase(Door& door) {
   if (s.editBuffer.empty()) return;
   s.editBuffer.pop_back();
   // The local screen takes back only what it was shown.
-  if (localCopyWanted(door)) door.console.localPrint(s.localErase);
-  if (s.localMode != 1) door.serial.serialWrite(s.remoteErase);
+  if (localCopyWanted(door)) door.console.localPrint(kLocalErase);
+  if (!s.localMode) door.serial.serialWrite(kRemoteErase);
 }
 
 // "a;b;c" keeps "a" as this line and queues "b" CR "c" CR for the next ones.
@@ -99,11 +102,11 @@ void splitAnswers(DoorState& s) {
 
 void endLine(Door& door) {
   DoorState& s = door.state;
-  s.noNewline = 0;
+  s.noNewline = false;
   s.outText.clear();
   emitText(door);
   splitAnswers(s);
-  s.noNewline = 0;
+  s.noNewline = false;
 }
 
 void waitForKey(Door& door) {
@@ -117,15 +120,15 @@ void editLine(Door& door) {
   s.editBuffer.clear();
   // The whole line has to be finished within the limit: typing does not
   // move the deadline.
-  s.idleDeadline = secondsOfDay(door) + 60 * numericValue(s.config.idleLimitText);
+  const float idleDeadline = secondsOfDay(door) + 60 * numericValue(s.config.idleLimitText);
   for (;;) {
     pollEvents(door);
     const float now = secondsOfDay(door);
-    if (now > s.idleDeadline && s.localMode != 1) logOff(door);
+    if (now > idleDeadline && !s.localMode) logOff(door);
     const std::string key = takeKey(door);
     if (key.empty()) {
       // Nobody is left to answer a local visit: it ends as an idle one.
-      if (s.localMode == 1 && door.keyboard.keyboardEnded()) logOff(door);
+      if (s.localMode && door.keyboard.keyboardEnded()) logOff(door);
       waitForKey(door);
       continue;
     }

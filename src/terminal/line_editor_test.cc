@@ -15,7 +15,7 @@ using fakes::Visit;
 
 // A plain caller whose typing the operator sees, so both echoes show.
 Visit mirrored() {
-  return {.ansi = false, .sysopDisplay = -1};
+  return {.ansi = false, .sysopDisplay = true};
 }
 
 TEST(LineEditorTest, EnterOnAnEmptyLineEndsTheLineAtBothEnds) {

@@ -6,9 +6,9 @@ namespace door {
 
 struct Door;
 
-// The local screen gets a copy when localMode is 1 or sysopDisplay is -1.
+// The local screen gets a copy in local mode and while the operator watches.
 bool localCopyWanted(const Door& door);
-// Writes outText to both sides as a line (noNewline 0) or open (1), then
+// Writes outText to both sides as a line, or open when noNewline is set, then
 // runs events.afterOutput (the time checks, once the visit clock runs).
 void emitText(Door& door);
 // lineText as a line.

@@ -52,20 +52,22 @@ TEST(OutputTest, BytesOnTheSerialLine) {
         break;
     }
     EXPECT_EQ(f.fake.serial.sent, c.bytes) << "text '" << c.text << "' ansi " << c.ansi;
-    EXPECT_EQ(f.door.state.noNewline, 0);
+    EXPECT_FALSE(f.door.state.noNewline);
   }
 }
 
 TEST(OutputTest, LocalCopyRule) {
   struct Case {
     bool local;
-    float display;
+    bool display;
     bool copy;
   };
+  // What display flags of the drop file mean is the drop file reader's.
   const Case cases[] = {
-      {true, 0, true},      {true, 5, true},    {false, -1, true},
-      {false, -1.4f, true}, {false, 0, false},  {false, 1, false},
-      {false, -2, false},   {false, 99, false}, {false, 1e12f, false},
+      {true, false, true},
+      {true, true, true},
+      {false, true, true},
+      {false, false, false},
   };
   for (const Case& c : cases) {
     DoorFixture f({.local = c.local, .ansi = false});
@@ -79,7 +81,7 @@ TEST(OutputTest, LocalCopyRule) {
 }
 
 TEST(OutputTest, PromptAndAnswerShareOneLineAtBothEnds) {
-  DoorFixture f({.ansi = false, .sysopDisplay = -1});
+  DoorFixture f({.ansi = false, .sysopDisplay = true});
   f.door.state.lineText = "Choice: ";
   printPrompt(f.door);
   f.fake.keyboard.type("4\r");
@@ -168,7 +170,7 @@ TEST(OutputTest, WarningServedAtTheStartOfAnOutputDoesNotReplaceIt) {
   printPrompt(f.door);
   EXPECT_EQ(f.fake.serial.sent, "\a\r** YOU HAVE 2 MINUTES REMAINING!! **\r\nChoice: ");
   EXPECT_EQ(f.door.state.outText, "Choice: ");
-  EXPECT_EQ(f.door.state.noNewline, 0);
+  EXPECT_FALSE(f.door.state.noNewline);
 }
 
 }  // namespace

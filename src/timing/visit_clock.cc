@@ -35,7 +35,7 @@ FirstMoment firstMoment;
 bool checksMayAct(Door& door, std::int64_t nowMillis) {
   const DoorState& s = door.state;
   if (!s.visitClockStarted) return false;
-  const float first = s.warningArmed == 1 ? s.visitEnd - kWarningWindow : s.visitEnd;
+  const float first = s.warningArmed ? s.visitEnd - kWarningWindow : s.visitEnd;
   if (s.clockStartSeconds < 0 || !std::isfinite(first)) return true;
   FirstMoment& known = firstMoment;
   if (first != known.seconds || s.clockStartSeconds != known.clockStartSeconds ||
@@ -51,8 +51,8 @@ void startVisitClock(Door& door) {
   DoorState& s = door.state;
   s.clockStartSeconds = -1;
   s.visitEnd = s.config.allowedMinutes * 60 + secondsOfDay(door);
-  s.ansiOn = s.graphicsMode == 2 ? 1 : 0;
-  s.warningArmed = 1;
+  s.ansiOn = s.graphicsMode == Graphics::ansi;
+  s.warningArmed = true;
   s.visitClockStarted = true;
   // From now on every line of output runs the time checks.
   door.events.afterOutput = checkAfterOutput;
@@ -83,13 +83,13 @@ void checkTimeLimit(Door& door) {
 
 void warnMinutesLeft(Door& door) {
   DoorState& s = door.state;
-  if (!s.visitClockStarted || s.warningArmed != 1) return;
+  if (!s.visitClockStarted || !s.warningArmed) return;
   if (!(secondsOfDay(door) > s.visitEnd - kWarningWindow)) return;
   if (!(minutesLeft(door) < s.warnBelow)) return;
   // Disarmed first: the warning's own output runs these checks again.
-  s.warningArmed = 0;
+  s.warningArmed = false;
   s.outText = "** YOU HAVE" + numberText(minutesLeft(door)) + " MINUTES REMAINING!! **";
-  if (s.localMode != 1) door.serial.serialWriteLine("\a");
+  if (!s.localMode) door.serial.serialWriteLine("\a");
   emitText(door);
   s.warnBelow = minutesLeft(door);
 }

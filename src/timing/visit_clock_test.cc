@@ -64,7 +64,7 @@ TEST(VisitClockTest, AtMostOneWarning) {
     onClockTick(f.door);
   }
   EXPECT_EQ(f.fake.serial.sent, warning("2"));
-  EXPECT_EQ(f.door.state.warningArmed, 0);
+  EXPECT_FALSE(f.door.state.warningArmed);
   EXPECT_EQ(f.door.state.warnBelow, 2);
 }
 
@@ -171,7 +171,7 @@ TEST(VisitClockTest, ChecksWaitForTheVisitClock) {
   fakes::FakePlatform fake;
   const VariantProfile profile;
   Door door(profile, fake.devices());
-  door.state.warningArmed = 1;
+  door.state.warningArmed = true;
   door.state.warnBelow = 5;
   onClockTick(door);
   EXPECT_EQ(fake.console.transcript, "");
