@@ -60,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const bool ended = f.ends([&] {
     for (std::size_t lines = 0; lines <= size; ++lines) {
-      door::readLine(f.door);
-      if (!wellFormed(f.door.state.lineText) || !wellFormed(f.door.state.editBuffer)) std::abort();
+      const std::string line = door::editLine(f.door);
+      if (!wellFormed(line)) std::abort();
     }
   });
   if (!ended) std::abort();  // more lines than keys

@@ -58,7 +58,10 @@ inline std::string unpaddedName(const std::string& field) {
 // What the caller's terminal shows: plain text, or ANSI colour.
 enum class Graphics { plain, ansi };
 
-// The one program-wide state record.
+// What the visit is about, read at start-up and seen by every layer: the
+// options, the set-up files, the caller and the mode. Each layer keeps what
+// it alone works with in a record of its own (TerminalState, VisitClock,
+// PagerState).
 struct DoorState {
   std::string title;
 
@@ -80,40 +83,53 @@ struct DoorState {
   // visit runs on the local screen and keyboard alone.
   std::string statusPort;
   bool localMode = false;
-  // The moment the link keeps until which it vouches for the carrier of
-  // the port named here (see SerialLink::carrierSureUntil); null for none.
-  const std::int64_t* carrierSureUntil = nullptr;
-  const std::string* carrierSurePort = nullptr;
-
-  // Line output.
-  std::string lineText;
-  std::string outText;
-  bool noNewline = false;
-
-  // Colour selection.
-  float currentColour = 0;
-
-  // Line editor.
-  std::string editBuffer;
-  std::string typeAhead;
-
-  // Visit clock. Its seconds start at the time of day it was first read
-  // (clockStartSeconds, -1 until then, at steady time clockStartMillis)
-  // and go on by elapsed time, past midnight too.
-  float visitEnd = 0;
-  bool ansiOn = false;
-  float warnBelow = 5;
-  bool warningArmed = false;
-  int clockStartSeconds = -1;
-  std::int64_t clockStartMillis = 0;
-  // False until startVisitClock has run: an F8 during start-up leaves the
-  // door by its goodbye, not by a time limit that was never set.
-  bool visitClockStarted = false;
-
-  // Text file pager.
-  float pagerLineCount = 0;
 
   VisitLogState visitLog;
+};
+
+// The terminal layer's own: the colour output goes out in, whether the
+// caller gets colour sequences, and the line editor's buffer and queued
+// answers.
+struct TerminalState {
+  float currentColour = 0;
+  bool ansiOn = false;
+  std::string editBuffer;
+  std::string typeAhead;
+  // A key of the answer being typed has been echoed since the last output:
+  // a notice printed meanwhile (the minutes warning) follows it on the
+  // same line.
+  bool answerOpen = false;
+  // The colour last set and what it made: the operator's attribute and the
+  // caller's sequence. Nearly every line goes out in the colour of the line
+  // before it, so the colour is compared rather than worked out again.
+  float shownColour = -1;
+  int shownAttribute = 0;
+  std::string shownSequence;
+};
+
+// The visit clock's own. Its seconds start at the time of day it was first
+// read (startSeconds, -1 until then, at steady time startMillis) and go on
+// by elapsed time, past midnight too.
+struct VisitClock {
+  float visitEnd = 0;
+  float warnBelow = 5;
+  bool warningArmed = false;
+  int startSeconds = -1;
+  std::int64_t startMillis = 0;
+  // False until startVisitClock has run: an F8 during start-up leaves the
+  // door by its goodbye, not by a time limit that was never set.
+  bool started = false;
+  // The first moment a time check may act, on the steady clock, and the
+  // seconds and clock start it was worked out from.
+  float firstSeconds = 0;
+  int firstStartSeconds = -1;
+  std::int64_t firstStartMillis = 0;
+  std::int64_t firstSteadyMillis = 0;
+};
+
+// The text pager's own: the lines paged in the visit, every file together.
+struct PagerState {
+  float lineCount = 0;
 };
 
 }  // namespace door

@@ -94,7 +94,7 @@ void logVisitStart(Door& door) {
   const DoorState& s = door.state;
   logEvent(door, "start caller " + quotedForLog(unpaddedName(s.callerName)) + " rate " +
                      rateForLog(s.baudText) + (s.localMode ? " local" : " remote") +
-                     (s.ansiOn ? " ansi" : " plain"));
+                     (s.graphicsMode == Graphics::ansi ? " ansi" : " plain"));
 }
 
 void noteVisitEnd(Door& door, const std::string& reason) {

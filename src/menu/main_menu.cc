@@ -18,8 +18,12 @@ namespace {
 void showHeadLines(Door& door) {
   for (const HeadLine& line : door.profile.headLines) {
     // A line without a colour of its own keeps whatever the last output left.
-    const float colour = line.colour ? static_cast<float>(*line.colour) : door.state.currentColour;
-    showInColour(door, colour, line.text);
+    if (line.colour) {
+      showInColour(door, static_cast<float>(*line.colour), line.text);
+    } else {
+      printLine(door, line.text);
+      pollEvents(door);
+    }
   }
 }
 
@@ -33,10 +37,11 @@ void showMenu(Door& door) {
 }
 
 // The choice is compared whole: " 1", "1 " and "01" are no choice at all.
-void carryOut(Door& door) {
-  const std::string& choice = door.state.lineText;
-  if (choice == "1" || choice == "2") {
-    showTextFile(door);
+void carryOut(Door& door, const std::string& choice) {
+  if (choice == "1") {
+    showTextFile(door, "HELP.INF");
+  } else if (choice == "2") {
+    showTextFile(door, "files.lst");
   } else if (choice == "3") {
     takeRestoreRequest(door);
   } else if (choice == "4") {
@@ -54,8 +59,7 @@ void runMenuPass(Door& door) {
   pollEvents(door);
   showHeadLines(door);
   showMenu(door);
-  ask(door, 1, door.state.menu.menuPrompt + " ");
-  carryOut(door);
+  carryOut(door, ask(door, 1, door.state.menu.menuPrompt + " "));
   pollEvents(door);
 }
 

@@ -135,8 +135,8 @@ TEST(MainMenuTest, ThousandsOfPassesRepeatTheFirst) {
 
 TEST(MainMenuTest, TickRunsAgainAfterARestoreRequest) {
   MenuDoor menu(menuTestProfile());
-  menu.door.state.visitEnd = 10 * 3600 + 5;
-  menu.door.state.warningArmed = false;
+  menu.door.visitClock.visitEnd = 10 * 3600 + 5;
+  menu.door.visitClock.warningArmed = false;
   menu.type("3;GAME.ZIP;VOL7;N\r");
   // With nothing more typed only the re-armed tick can end the visit.
   EXPECT_THROW(runMainMenu(menu.door), DoorEnded);

@@ -59,8 +59,7 @@ void keepUnsent(Door& door, const std::string& commandLine, const std::string& p
 // read back: nodes sharing the door directory share the file too, and
 // another one may have emptied or deleted it meanwhile.
 void handOff(Door& door, const std::string& fileAnswer) {
-  ask(door, 4, door.state.menu.requestPrompt2 + " ");
-  const std::string note = door.state.lineText;
+  const std::string note = ask(door, 4, door.state.menu.requestPrompt2 + " ");
   const std::string extraAnswer = note.empty() ? " " : note;
   writeLine(*door.files.openForAppending(kHandOffFile), extraAnswer);
   pollEvents(door);
@@ -80,8 +79,7 @@ void handOff(Door& door, const std::string& fileAnswer) {
 }  // namespace
 
 void takeRestoreRequest(Door& door) {
-  ask(door, 7, door.state.menu.requestPrompt1 + " ");
-  const std::string fileAnswer = door.state.lineText;
+  const std::string fileAnswer = ask(door, 7, door.state.menu.requestPrompt1 + " ");
   // Written before any test, so a refused answer stays behind in the file.
   writeLine(*door.files.openForWriting(kHandOffFile), fileAnswer);
   pollEvents(door);
@@ -98,8 +96,8 @@ void takeRestoreRequest(Door& door) {
 }
 
 void askAgainOrExit(Door& door) {
-  ask(door, 12, door.profile.closingPrompt);
-  const bool yes = door.state.lineText == "Y" || door.state.lineText == "y";
+  const std::string answer = ask(door, 12, door.profile.closingPrompt);
+  const bool yes = answer == "Y" || answer == "y";
   if (yes == door.profile.yesLeavesDoor) {
     noteVisitEnd(door, "closing question");
     leaveDoor(door);

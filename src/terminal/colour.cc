@@ -60,35 +60,24 @@ class AnsiSequence {
   std::size_t length_ = 0;
 };
 
-// What the colour last given makes: the operator's attribute and the
-// sequence for the caller. Nearly every line goes out in the colour of the
-// line before it, so the colour is compared rather than worked out again.
-struct ColourChoice {
-  float colour = -1;
-  int attribute = 0;
-  AnsiSequence sequence;
-
-  const ColourChoice& of(float colour) {
-    if (colour != this->colour) {
-      attribute = kColourMap[tableIndex(colour)];
-      sequence = AnsiSequence(colour);
-      this->colour = colour;
-    }
-    return *this;
-  }
-};
-
-ColourChoice lastChoice;
-
 }  // namespace
 
 float setColour(Door& door, float colour) {
   // Black on black would hide the text: it shows in white.
   if (colour == 0) colour = 7;
-  const ColourChoice& choice = lastChoice.of(colour);
-  door.console.localSetColours(choice.attribute, kBlack);
-  if (!door.state.localMode) door.serial.serialWrite(choice.sequence.text());
+  TerminalState& t = door.terminal;
+  if (colour != t.shownColour) {
+    t.shownAttribute = kColourMap[tableIndex(colour)];
+    t.shownSequence = AnsiSequence(colour).text();
+    t.shownColour = colour;
+  }
+  door.console.localSetColours(t.shownAttribute, kBlack);
+  if (!door.state.localMode) door.serial.serialWrite(t.shownSequence);
   return colour;
+}
+
+void useGraphics(Door& door, Graphics graphics) {
+  door.terminal.ansiOn = graphics == Graphics::ansi;
 }
 
 }  // namespace door

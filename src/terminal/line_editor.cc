@@ -27,26 +27,25 @@ constexpr std::string_view kLocalErase = "\x1d \x1d";
 constexpr std::string_view kRemoteErase = "\b \b";
 
 [[noreturn]] void logOff(Door& door) {
-  DoorState& s = door.state;
-  s.lineText = "NO INPUT IN " + s.config.idleLimitText + " MINUTES! YOU'RE LOGGED OFF!";
   noteVisitEnd(door, "idle");
-  printLine(door);
+  printLine(door,
+            "NO INPUT IN " + door.state.config.idleLimitText + " MINUTES! YOU'RE LOGGED OFF!");
   leaveDoor(door);
 }
 
 // One key from the first source that has one: queued answers, the local
 // keyboard, then the caller. Empty when none has.
 std::string takeKey(Door& door) {
-  DoorState& s = door.state;
-  if (!s.typeAhead.empty()) {
-    std::string key(1, s.typeAhead.front());
-    s.typeAhead.erase(0, 1);
+  std::string& typeAhead = door.terminal.typeAhead;
+  if (!typeAhead.empty()) {
+    std::string key(1, typeAhead.front());
+    typeAhead.erase(0, 1);
     return key;
   }
   watchCarrier(door);
   std::string key = door.keyboard.keyboardPoll();
   if (!key.empty()) return key;
-  if (!s.localMode && door.serial.serialInputReady()) {
+  if (!door.state.localMode && door.serial.serialInputReady()) {
     return std::string(1, door.serial.serialReadChar());
   }
   return {};
@@ -68,45 +67,42 @@ KeyKind classify(const std::string& key) {
 }
 
 void echoAndStore(Door& door, const std::string& key) {
-  DoorState& s = door.state;
+  TerminalState& t = door.terminal;
   // The echo comes first: a character typed into a full line is seen but
   // not kept.
   if (localCopyWanted(door)) door.console.localPrint(key);
-  if (!s.localMode) door.serial.serialWrite(key);
-  if (s.editBuffer.size() >= kLineLimit) return;
-  s.editBuffer += key;
-  s.outText = key;
-  s.noNewline = true;
+  if (!door.state.localMode) door.serial.serialWrite(key);
+  if (t.editBuffer.size() >= kLineLimit) return;
+  t.editBuffer += key;
+  t.answerOpen = true;
   watchCarrier(door);
 }
 
 void erase(Door& door) {
-  DoorState& s = door.state;
-  if (s.editBuffer.empty()) return;
-  s.editBuffer.pop_back();
+  TerminalState& t = door.terminal;
+  if (t.editBuffer.empty()) return;
+  t.editBuffer.pop_back();
   // The local screen takes back only what it was shown.
   if (localCopyWanted(door)) door.console.localPrint(kLocalErase);
-  if (!s.localMode) door.serial.serialWrite(kRemoteErase);
+  if (!door.state.localMode) door.serial.serialWrite(kRemoteErase);
 }
 
 // "a;b;c" keeps "a" as this line and queues "b" CR "c" CR for the next ones.
-void splitAnswers(DoorState& s) {
-  const std::size_t first = s.editBuffer.find(';');
+void splitAnswers(TerminalState& t) {
+  const std::size_t first = t.editBuffer.find(';');
   if (first == std::string::npos) return;
-  s.typeAhead += s.editBuffer.substr(first + 1);
-  s.editBuffer.resize(first);
-  std::replace(s.typeAhead.begin(), s.typeAhead.end(), ';', '\r');
-  s.typeAhead += '\r';
-  if (s.typeAhead.size() > kTypeAheadLimit) s.typeAhead.resize(kTypeAheadLimit);
+  t.typeAhead += t.editBuffer.substr(first + 1);
+  t.editBuffer.resize(first);
+  std::replace(t.typeAhead.begin(), t.typeAhead.end(), ';', '\r');
+  t.typeAhead += '\r';
+  if (t.typeAhead.size() > kTypeAheadLimit) t.typeAhead.resize(kTypeAheadLimit);
 }
 
-void endLine(Door& door) {
-  DoorState& s = door.state;
-  s.noNewline = false;
-  s.outText.clear();
-  emitText(door);
-  splitAnswers(s);
-  s.noNewline = false;
+// The line end; the answer is what was typed before the first ';'.
+std::string endLine(Door& door) {
+  emitText(door, "", false);
+  splitAnswers(door.terminal);
+  return std::move(door.terminal.editBuffer);
 }
 
 void waitForKey(Door& door) {
@@ -115,9 +111,9 @@ void waitForKey(Door& door) {
 
 }  // namespace
 
-void editLine(Door& door) {
-  DoorState& s = door.state;
-  s.editBuffer.clear();
+std::string editLine(Door& door) {
+  const DoorState& s = door.state;
+  door.terminal.editBuffer.clear();
   // The whole line has to be finished within the limit: typing does not
   // move the deadline.
   const float idleDeadline = secondsOfDay(door) + 60 * numericValue(s.config.idleLimitText);
@@ -134,8 +130,7 @@ void editLine(Door& door) {
     }
     switch (classify(key)) {
       case KeyKind::kEnter:
-        endLine(door);
-        return;
+        return endLine(door);
       case KeyKind::kErase:
         erase(door);
         break;
@@ -148,18 +143,12 @@ void editLine(Door& door) {
   }
 }
 
-void readLine(Door& door) {
-  editLine(door);
-  door.state.lineText = door.state.editBuffer;
-}
-
-void ask(Door& door, float colour, const std::string& question) {
-  door.state.currentColour = colour;
-  door.state.lineText = question;
-  printPrompt(door);
+std::string ask(Door& door, float colour, std::string_view question) {
+  printPrompt(door, question, colour);
   pollEvents(door);
-  readLine(door);
+  std::string answer = editLine(door);
   pollEvents(door);
+  return answer;
 }
 
 }  // namespace door

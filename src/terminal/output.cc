@@ -16,21 +16,19 @@ constexpr std::string_view kAnsiReset = "\x1b[0m";
 // CR, the reset for an ANSI caller, then LF: the end of every line on the
 // caller's side, handed to the link in one piece.
 void writeLineEnd(Door& door) {
-  door.serial.serialWrite(door.state.ansiOn ? std::string_view("\r\x1b[0m\n") : "\r\n");
+  door.serial.serialWrite(door.terminal.ansiOn ? std::string_view("\r\x1b[0m\n") : "\r\n");
 }
 
-void writeOpen(Door& door, const std::string& text) {
-  const DoorState& s = door.state;
+void writeOpen(Door& door, std::string_view text) {
   if (localCopyWanted(door)) door.console.localPrint(text);
-  if (s.localMode) return;
+  if (door.state.localMode) return;
   door.serial.serialWrite(text);
-  if (s.ansiOn) door.serial.serialWrite(kAnsiReset);
+  if (door.terminal.ansiOn) door.serial.serialWrite(kAnsiReset);
 }
 
-void writeLine(Door& door, const std::string& text) {
-  const DoorState& s = door.state;
+void writeLine(Door& door, std::string_view text) {
   if (localCopyWanted(door)) door.console.localPrintLine(text);
-  if (s.localMode) return;
+  if (door.state.localMode) return;
   door.serial.serialWrite(text);
   writeLineEnd(door);
 }
@@ -41,27 +39,21 @@ bool localCopyWanted(const Door& door) {
   return door.state.localMode || door.state.sysopDisplay;
 }
 
-void emitText(Door& door) {
-  DoorState& s = door.state;
-  // A handler served at this boundary may print on its own (the minutes
-  // warning) through outText and noNewline; the text handed in goes out
-  // after it, unchanged, and the handler's text gets a line of its own.
-  // Moved aside rather than copied: this runs for every line sent.
-  std::string text = std::move(s.outText);
-  const bool open = s.noNewline;
-  s.noNewline = false;
+void emitText(Door& door, std::string_view outText, bool noNewline) {
+  TerminalState& t = door.terminal;
+  // Whatever goes out now ends the answer being typed.
+  t.answerOpen = false;
   pollEvents(door);
-  s.outText = std::move(text);
 
-  if (s.ansiOn) s.currentColour = setColour(door, s.currentColour);
-  if (open) {
-    writeOpen(door, s.outText);
+  if (t.ansiOn) t.currentColour = setColour(door, t.currentColour);
+  if (noNewline) {
+    writeOpen(door, outText);
   } else {
-    writeLine(door, s.outText);
+    writeLine(door, outText);
   }
   // The carrier, then the time checks once the visit clock has started,
   // with one look at the clock after the write.
-  if (!s.localMode || door.events.afterOutput != nullptr) {
+  if (!door.state.localMode || door.events.afterOutput != nullptr) {
     const std::int64_t now = door.clock.steadyMillis();
     watchCarrier(door, now);
     if (door.events.afterOutput != nullptr) door.events.afterOutput(door, now);
@@ -70,22 +62,26 @@ void emitText(Door& door) {
   }
 }
 
-void printLine(Door& door) {
-  door.state.outText = door.state.lineText;
-  door.state.noNewline = false;
-  emitText(door);
+void useColour(Door& door, float colour) {
+  door.terminal.currentColour = colour;
 }
 
-void printPrompt(Door& door) {
-  door.state.outText = door.state.lineText;
-  door.state.noNewline = true;
-  emitText(door);
+void printLine(Door& door, std::string_view text, float colour) {
+  door.terminal.currentColour = colour;
+  emitText(door, text, false);
 }
 
-void showInColour(Door& door, float colour, const std::string& text) {
-  door.state.currentColour = colour;
-  door.state.lineText = text;
-  printLine(door);
+void printLine(Door& door, std::string_view text) {
+  emitText(door, text, false);
+}
+
+void printPrompt(Door& door, std::string_view text, float colour) {
+  door.terminal.currentColour = colour;
+  emitText(door, text, true);
+}
+
+void showInColour(Door& door, float colour, std::string_view text) {
+  printLine(door, text, colour);
   pollEvents(door);
 }
 
