@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,7 +99,7 @@ struct TextCase {
   Graphics graphicsMode;
   bool sysopDisplay;
   std::string callerName;
-  float minutesLeft;
+  std::optional<float> minutesLeft;
   std::string node;
 };
 
@@ -171,14 +172,31 @@ TEST(DropFileTest, DorinfoNamesWithOnlyOnePart) {
   }
 }
 
-TEST(DropFileTest, MinutesLeftThatAreNoUsableNumberReadAsZero) {
-  for (const char* minutes : {"", "none", "1E39", "-5", "0"}) {
+// What a BBS writes for the minutes left: a number of 0 or less is no time
+// left, anything that is no usable number is as if not given.
+TEST(DropFileTest, MinutesLeftOfZeroAreNoTimeLeftAndNoNumberIsNoneGiven) {
+  const struct {
+    std::string field;
+    std::optional<float> minutes;
+  } cases[] = {
+      {"45", 45},   {" 2.5 ", 2.5f}, {"0", 0},     {"00", 0},    {"-5", 0}, {"+3", 3},
+      {".5", 0.5f}, {"", {}},        {"none", {}}, {"1E39", {}}, {"-", {}}, {"x9", {}},
+  };
+  for (const auto& c : cases) {
     std::vector<std::string> each = door32("2", "A", "1");
-    each[8] = minutes;
+    each[8] = c.field;
+    std::vector<std::string> doorSysLines = doorSys("COM1:", "N", "GR", false);
+    doorSysLines[18] = c.field;
+    std::vector<std::string> dorinfoLines = dorinfo("COM1", "1", false);
+    dorinfoLines[11] = c.field;
     FakeFiles files;
     files.contents["DOOR32.SYS"] = lines(each);
-    const float left = readDropFile(files, "DOOR32.SYS").minutesLeft;
-    EXPECT_LE(left, 0) << minutes;
+    files.contents["DOOR.SYS"] = lines(doorSysLines);
+    files.contents["DORINFO1.DEF"] = lines(dorinfoLines);
+    for (const char* path : {"DOOR32.SYS", "DOOR.SYS", "DORINFO1.DEF"}) {
+      EXPECT_EQ(readDropFile(files, path).minutesLeft, c.minutes)
+          << path << " \"" << c.field << '"';
+    }
   }
 }
 
@@ -235,15 +253,26 @@ TEST(DropFileTest, ATextDropFileTooShortOrUnreadableEndsTheDoor) {
   }
 }
 
-TEST(DropFileTest, AMissingDropFileIsCreatedEmptyWhateverItsName) {
-  for (const char* path : {"DOOR32.SYS", "DOOR.SYS", "DORINFO1.DEF", "CALLER.DAT"}) {
+// A missing record is created empty; a missing text drop file is never
+// made. Both read as the empty record.
+TEST(DropFileTest, AMissingDropFileReadsAsAnEmptyRecordAndOnlyTheRecordIsMade) {
+  const struct {
+    const char* path;
+    bool made;
+  } cases[] = {{"DOOR32.SYS", false},
+               {"/bbs/node1/door.sys", false},
+               {"DORINFO1.DEF", false},
+               {"CALLER.DAT", true}};
+  for (const auto& c : cases) {
     FakeFiles files;
-    const DropFileCaller caller = readDropFile(files, path);
-    EXPECT_TRUE(files.exists(path)) << path;
-    EXPECT_EQ(caller.baudText, std::string(5, '\0')) << path;
-    EXPECT_EQ(caller.callerName, std::string(25, '\0')) << path;
-    EXPECT_EQ(caller.graphicsMode, Graphics::plain) << path;
-    EXPECT_EQ(caller.minutesLeft, 0) << path;
+    const DropFileCaller caller = readDropFile(files, c.path);
+    EXPECT_EQ(files.exists(c.path), c.made) << c.path;
+    EXPECT_EQ(caller.baudText, std::string(5, '\0')) << c.path;
+    EXPECT_EQ(caller.callerName, std::string(25, '\0')) << c.path;
+    EXPECT_EQ(caller.graphicsMode, Graphics::plain) << c.path;
+    EXPECT_FALSE(caller.sysopDisplay) << c.path;
+    EXPECT_EQ(caller.minutesLeft, std::nullopt) << c.path;
+    EXPECT_EQ(caller.node, "") << c.path;
   }
 }
 
@@ -262,7 +291,7 @@ TEST(DropFileTest, ALongerRecordFileReadsItsFirst128Bytes) {
   EXPECT_EQ(caller.graphicsMode, Graphics::ansi);
   EXPECT_TRUE(caller.sysopDisplay);
   EXPECT_EQ(caller.callerName, name25("Sparrow"));
-  EXPECT_EQ(caller.minutesLeft, 0);
+  EXPECT_EQ(caller.minutesLeft, std::nullopt);
   EXPECT_EQ(caller.node, "");
 }
 

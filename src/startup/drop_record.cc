@@ -64,9 +64,10 @@ void readDropRecord(Door& door) {
   state.sysopDisplay = caller.sysopDisplay;
   state.callerName = caller.callerName;
   state.callerNode = caller.node;
-  // The BBS's own limit for the caller can only shorten the visit.
+  // The BBS's own limit for the caller can only shorten the visit; with no
+  // minutes left the visit's time is over at once.
   float& allowed = state.config.allowedMinutes;
-  if (caller.minutesLeft > 0 && caller.minutesLeft < allowed) allowed = caller.minutesLeft;
+  if (caller.minutesLeft && *caller.minutesLeft < allowed) allowed = *caller.minutesLeft;
 }
 
 std::string rateAfterLock(float lockedRate, const std::string& baudText) {

@@ -15,7 +15,7 @@ void readRateOption(Door& door);
 void checkDropFileName(const std::string& name);
 // Reads the drop file into baudText, graphicsMode, sysopDisplay, callerName
 // and callerNode; the minutes it leaves the caller, when fewer than
-// KVRN.CFG's, become allowedMinutes.
+// KVRN.CFG's, become allowedMinutes (0 when it leaves none).
 void readDropRecord(Door& door);
 // The rate text a lock leaves: the locked rate's text when there is a lock
 // and the drop file gives a rate, else the drop file's text.

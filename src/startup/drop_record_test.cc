@@ -100,6 +100,17 @@ TEST_F(DropRecordTest, DisplayFlagAndGraphicsFlag) {
   }
 }
 
+TEST_F(DropRecordTest, AMissingTextDropFileIsNotMadeAndLeavesTheAllowance) {
+  door.state.config.dropFilePath = "/bbs/node1/DOOR.SYS";
+  door.state.config.allowedMinutes = 30;
+  for (int visit = 1; visit <= 2; ++visit) {
+    readDropRecord(door);
+    EXPECT_TRUE(fake.files.contents.empty()) << "visit " << visit;
+    EXPECT_EQ(door.state.baudText, std::string(5, '\0'));
+    EXPECT_EQ(door.state.config.allowedMinutes, 30);
+  }
+}
+
 TEST_F(DropRecordTest, AMissingFileIsCreatedAndReadsAsZeroBytes) {
   readDropRecord(door);
   EXPECT_TRUE(fake.files.exists("C:\\BBS\\CALLER.DAT"));
@@ -131,12 +142,13 @@ TEST_F(DropRecordTest, TheDropFilesMinutesLeftCanOnlyShortenTheAllowance) {
     std::string minutesLeft;
     float allowed;
   } cases[] = {
-      {30, "10", 10},   {30, "45", 30},   {30, "30", 30},   {30, "0", 30},
-      {30, "-5", 30},   {30, "", 30},     {30, "x", 30},    {30, "1E39", 30},
-      {0.5, "10", 0.5}, {30, "2.5", 2.5}, {30, "7200", 30}, {0, "10", 0},
+      {30, "10", 10},   {30, "45", 30}, {30, "30", 30},   {30, "0", 0},     {30, "-5", 0},
+      {30, "", 30},     {30, "x", 30},  {30, "1E39", 30}, {0.5, "10", 0.5}, {30, "2.5", 2.5},
+      {30, "7200", 30}, {0, "10", 0},   {-1, "0", -1},
   };
   // 7200 is seconds written where minutes belong: KVRN.CFG's limit holds.
-  // An allowance of 0 is already over and stays so.
+  // No minutes left (0 or less) leave none; an allowance of 0 is already
+  // over and stays so.
   door.state.config.dropFilePath = "/bbs/node4/DOOR32.SYS";
   for (const auto& c : cases) {
     fake.files.contents["/bbs/node4/DOOR32.SYS"] =
