@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/caller_input.h"
+
 namespace door {
 
 // The configuration read from KVRN.CFG.
@@ -95,6 +97,8 @@ struct TerminalState {
   bool ansiOn = false;
   std::string editBuffer;
   std::string typeAhead;
+  // What the caller's bytes make as keys: sequences dropped, UTF-8 taken.
+  CallerInput callerInput;
   // A key of the answer being typed has been echoed since the last output:
   // a notice printed meanwhile (the minutes warning) follows it on the
   // same line.

@@ -34,9 +34,12 @@ constexpr std::string_view kRemoteErase = "\b \b";
 }
 
 // One key from the first source that has one: queued answers, the local
-// keyboard, then the caller. Empty when none has.
-std::string takeKey(Door& door) {
+// keyboard, then the caller. Empty when none has; `tookByte` tells whether
+// a byte of the caller's went into a key still to come (a sequence), so
+// that the next one is looked for at once.
+std::string takeKey(Door& door, bool& tookByte) {
   std::string& typeAhead = door.terminal.typeAhead;
+  tookByte = false;
   if (!typeAhead.empty()) {
     std::string key(1, typeAhead.front());
     typeAhead.erase(0, 1);
@@ -45,9 +48,14 @@ std::string takeKey(Door& door) {
   watchCarrier(door);
   std::string key = door.keyboard.keyboardPoll();
   if (!key.empty()) return key;
-  if (!door.state.localMode && door.serial.serialInputReady()) {
-    return std::string(1, door.serial.serialReadChar());
+  CallerInput& caller = door.terminal.callerInput;
+  if (!caller.ready() && !door.state.localMode && door.serial.serialInputReady()) {
+    // A link that speaks UTF-8 to the caller has turned it into code page
+    // 437 already.
+    caller.feed(door.serial.serialReadChar(), !door.state.options.utf8);
+    tookByte = true;
   }
+  if (caller.ready()) return std::string(1, caller.take());
   return {};
 }
 
@@ -121,8 +129,10 @@ std::string editLine(Door& door) {
     pollEvents(door);
     const float now = secondsOfDay(door);
     if (now > idleDeadline && !s.localMode) logOff(door);
-    const std::string key = takeKey(door);
+    bool tookByte = false;
+    const std::string key = takeKey(door, tookByte);
     if (key.empty()) {
+      if (tookByte) continue;
       // Nobody is left to answer a local visit: it ends as an idle one.
       if (s.localMode && door.keyboard.keyboardEnded()) logOff(door);
       waitForKey(door);

@@ -112,6 +112,43 @@ TEST(LineEditorTest, WhichKeysAreKept) {
   }
 }
 
+// The caller's key sequences give nothing, an LF alone is Enter, and a
+// UTF-8 character is one key: the echo shows what was taken. With --utf8
+// the link hands over code page 437 already, which is then taken as it is.
+TEST(LineEditorTest, WhatTheCallersBytesMake) {
+  struct Case {
+    const char* name;
+    std::string sent;
+    std::vector<std::string> lines;
+    bool utf8Link = false;
+  };
+  const Case cases[] = {
+      {"arrows and Home", "GA\x1b[DM\x1bOAE\x1b[1;5H\r", {"GAME"}},
+      {"F8 is no hot key", "\x1b[19~x\r", {"x"}},
+      {"a lone ESC", "\x1bx\x1b\r", {"x"}},
+      {"LF alone", "3\n4\r\n5\n", {"3", "4", "5"}},
+      {"CR LF, then LF alone", "\r\n\n", {"", ""}},
+      {"CR NUL", std::string("a\r\0b\r\0\n", 7), {"a", "b", ""}},
+      {"UTF-8", "Bob\xE2\x80\x99s \xC3\x87\xC3\xA9!\r", {"Bobs \x80!"}},
+      {"not UTF-8", "\x80\xC0\x80\r", {"\x80\x80"}},
+      // A code page 437 caller's ─ and Ç together make a UTF-8 character.
+      {"code page 437 taken as UTF-8", "\xC4\x80\r", {""}},
+      {"from a UTF-8 link", "\xC3\x80\r", {"\x80"}, true},
+  };
+  for (const Case& c : cases) {
+    DoorFixture f(mirrored());
+    f.door.state.options.utf8 = c.utf8Link;
+    f.fake.serial.feed(c.sent);
+    std::string echo;
+    for (const std::string& line : c.lines) {
+      EXPECT_EQ(editLine(f.door), line) << c.name;
+      echo += line + "\r\n";
+    }
+    EXPECT_EQ(f.fake.serial.sent, echo) << c.name;
+    EXPECT_TRUE(f.fake.serial.incoming.empty()) << c.name;
+  }
+}
+
 TEST(LineEditorTest, SemicolonsQueueTheFurtherAnswers) {
   struct Case {
     std::string typed;
