@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,12 +30,11 @@ struct DoorOptions {
   std::string commandTail;
 };
 
-// The seven lines of MAIN.MNU.
+// The seven lines of MAIN.MNU: the menu's lines (menuLine1 to menuLine4),
+// then the prompts.
+inline constexpr std::size_t kMenuLines = 4;
 struct MenuText {
-  std::string menuLine1;
-  std::string menuLine2;
-  std::string menuLine3;
-  std::string menuLine4;
+  std::array<std::string, kMenuLines> menuLines;
   std::string menuPrompt;
   std::string requestPrompt1;
   std::string requestPrompt2;
@@ -60,6 +61,19 @@ inline std::string unpaddedName(const std::string& field) {
 // What the caller's terminal shows: plain text, or ANSI colour.
 enum class Graphics { plain, ansi };
 
+// What the door learns of the caller from the drop file, in the form the
+// rest of the door works with.
+struct CallerFacts {
+  std::string baudText;  // the rate as text; "LOCAL" for a local log-on
+  Graphics graphicsMode = Graphics::plain;
+  bool sysopDisplay = false;  // the operator watches the conversation
+  std::string callerName;     // 25 characters, padded (see unpaddedName)
+  // The minutes the BBS still grants, 0 when the caller has none left;
+  // nothing when the format has no such field or it holds no number.
+  std::optional<float> minutesLeft;
+  std::string node;  // the BBS's node number as given; empty when not given
+};
+
 // What the visit is about, read at start-up and seen by every layer: the
 // options, the set-up files, the caller and the mode. Each layer keeps what
 // it alone works with in a record of its own (TerminalState, VisitClock,
@@ -71,15 +85,10 @@ struct DoorState {
   DoorConfig config;
   MenuText menu;
 
-  // The caller and the line, from the drop record and the command line.
+  // The rate the command line locks (0 for none), and the caller as the
+  // drop file gives him, the lock applied to the rate.
   float lockedRate = 0;
-  std::string baudText;
-  Graphics graphicsMode = Graphics::plain;
-  // The operator watches the conversation: the local screen gets a copy.
-  bool sysopDisplay = false;
-  std::string callerName;  // padded, see unpaddedName
-  // The BBS's node number as the drop file gives it; empty when it does not.
-  std::string callerNode;
+  CallerFacts caller;
 
   // The serial link: the port whose carrier is watched, and whether the
   // visit runs on the local screen and keyboard alone.

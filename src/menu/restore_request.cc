@@ -28,7 +28,7 @@ std::string batchCommandLine(const Door& door, const std::string& fileAnswer,
                              const std::string& extraAnswer) {
   const std::string& port = door.state.config.portName;
   const std::string portDigit = port.empty() ? std::string() : port.substr(port.size() - 1);
-  return "KVRN3.BAT " + fileAnswer + " " + portDigit + " " + door.state.baudText + " " +
+  return "KVRN3.BAT " + fileAnswer + " " + portDigit + " " + door.state.caller.baudText + " " +
          extraAnswer;
 }
 

@@ -97,9 +97,9 @@ DoorOptions parseDoorOptions(const std::vector<std::string>& arguments) {
   return options;
 }
 
-void readDoorOptions(Door& door) {
+DoorOptions readDoorOptions(Door& door) {
   try {
-    door.state.options = parseDoorOptions(door.program.arguments());
+    return parseDoorOptions(door.program.arguments());
   } catch (const OptionError& error) {
     door.events.trapRunning = true;
     door.console.localSetColours(7, 0);
@@ -108,9 +108,8 @@ void readDoorOptions(Door& door) {
   }
 }
 
-void applyDropFileOption(Door& door) {
-  const std::optional<std::string>& dropFile = door.state.options.dropFile;
-  if (dropFile) door.state.config.dropFilePath = *dropFile;
+std::string dropFilePathOf(const DoorConfig& config, const DoorOptions& options) {
+  return options.dropFile.value_or(config.dropFilePath);
 }
 
 }  // namespace door

@@ -19,18 +19,8 @@ enum class DropFileFormat {
   dorinfoDef,  // DORINFOn.DEF, n from 1 to 9 or A to Z
 };
 
-// What the door learns of the caller from a drop file, in the form the rest
-// of the door works with.
-struct DropFileCaller {
-  std::string baudText;  // the rate as text; "LOCAL" for a local log-on
-  Graphics graphicsMode = Graphics::plain;
-  bool sysopDisplay = false;  // the operator watches the conversation
-  std::string callerName;     // 25 characters
-  // The minutes the BBS still grants, 0 when the caller has none left;
-  // nothing when the format has no such field or it holds no number.
-  std::optional<float> minutesLeft;
-  std::string node;  // the node number as given; empty when not given
-};
+// What the door learns of the caller from a drop file.
+using DropFileCaller = CallerFacts;
 
 // One kind of drop file: how its name is told, how much of it the door
 // needs and how it is read. Start-up and the directory check both go by it.

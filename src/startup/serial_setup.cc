@@ -18,8 +18,8 @@ constexpr int kLocalNoticeMillis = 1000;
 // that is no number (a connection type, a missing record) asks for none:
 // the line keeps the speed the BBS gave it.
 std::optional<std::uint32_t> rateToSet(const DoorState& state, bool ownTerminal) {
-  if (ownTerminal && numericValue(state.baudText) < 1) return std::nullopt;
-  return lineRate(state.baudText);
+  if (ownTerminal && numericValue(state.caller.baudText) < 1) return std::nullopt;
+  return lineRate(state.caller.baudText);
 }
 
 }  // namespace
@@ -39,8 +39,8 @@ std::uint32_t lineRate(const std::string& baudText) {
   return anyDigit ? value : 0;
 }
 
-void selectStatusPort(Door& door) {
-  door.state.statusPort = door.state.config.portName;
+std::string selectStatusPort(const DoorConfig& config) {
+  return config.portName;
 }
 
 LocalModeCauses localModeCauses(bool ownTerminal, bool carrier, float rate,
@@ -57,7 +57,7 @@ void decideLocalMode(Door& door) {
   const bool ownTerminal = door.serial.isDoorsOwnTerminal(state.config.portName);
   const LocalModeCauses causes =
       localModeCauses(ownTerminal, ownTerminal || carrierPresent(door),
-                      numericValue(state.baudText), state.config.portName);
+                      numericValue(state.caller.baudText), state.config.portName);
   if (causes.noCarrier) {
     state.localMode = true;
     if (reportUnusablePort(door)) {

@@ -24,9 +24,9 @@ class SerialSetupTest : public ::testing::Test {
  protected:
   void setUp(const std::string& portName, const std::string& baudText, bool carrier) {
     door.state.config.portName = portName;
-    door.state.baudText = baudText;
+    door.state.caller.baudText = baudText;
     fake.serial.carrier = carrier;
-    selectStatusPort(door);
+    door.state.statusPort = selectStatusPort(door.state.config);
   }
 
   FakePlatform fake;
@@ -89,16 +89,17 @@ TEST_F(SerialSetupTest, DecidesTheModeAndOpensTheLinkWhenRemote) {
     FakePlatform fresh;
     Door visit{vorbeckProfile(), fresh.devices()};
     visit.state.config.portName = c.portName;
-    visit.state.baudText = c.baudText;
+    visit.state.caller.baudText = c.baudText;
     fresh.serial.carrier = c.carrier;
     if (c.ownTerminal) fresh.serial.ownTerminalPort = c.portName;
-    selectStatusPort(visit);
+    visit.state.statusPort = selectStatusPort(visit.state.config);
     decideLocalMode(visit);
     EXPECT_EQ(visit.state.localMode, c.localMode) << c.name;
     const std::vector<LineSettings> opened =
         c.opened ? std::vector{*c.opened} : std::vector<LineSettings>{};
     EXPECT_EQ(fresh.serial.openedWith, opened) << c.name;
-    EXPECT_EQ(visit.state.baudText, c.baudText) << c.name << ": the batch file gets it as read";
+    EXPECT_EQ(visit.state.caller.baudText, c.baudText)
+        << c.name << ": the batch file gets it as read";
     EXPECT_EQ(fresh.console.transcript, "") << c.name;
   }
 }
@@ -109,8 +110,8 @@ TEST_F(SerialSetupTest, TheUtf8OptionGoesToTheLine) {
     Door visit{vorbeckProfile(), fresh.devices()};
     visit.state.options.utf8 = utf8;
     visit.state.config.portName = "COM2";
-    visit.state.baudText = "2400 ";
-    selectStatusPort(visit);
+    visit.state.caller.baudText = "2400 ";
+    visit.state.statusPort = selectStatusPort(visit.state.config);
     decideLocalMode(visit);
     EXPECT_EQ(fresh.serial.openedWith, (std::vector<LineSettings>{{"COM2", 2400, utf8}}));
   }
@@ -188,10 +189,10 @@ TEST_F(SerialSetupTest, AnUnusablePortIsNamedForTheOperator) {
     FakePlatform fresh;
     Door visit{vorbeckProfile(), fresh.devices()};
     visit.state.config.portName = c.portName;
-    visit.state.baudText = "2400 ";
+    visit.state.caller.baudText = "2400 ";
     fresh.serial.carrier = false;
     fresh.serial.port = c.facts;
-    selectStatusPort(visit);
+    visit.state.statusPort = selectStatusPort(visit.state.config);
     decideLocalMode(visit);
     EXPECT_TRUE(visit.state.localMode) << c.portName;
     EXPECT_EQ(fresh.console.transcript, c.shown) << c.portName;
@@ -219,8 +220,8 @@ TEST_F(SerialSetupTest, ARefusedOpenIsARuntimeError) {
                        devices.files, devices.programs, devices.program,  devices.log};
   Door visit{vorbeckProfile(), withRefusal};
   visit.state.config.portName = "COM1";
-  visit.state.baudText = "14400";
-  selectStatusPort(visit);
+  visit.state.caller.baudText = "14400";
+  visit.state.statusPort = selectStatusPort(visit.state.config);
   EXPECT_EQ(raisedBy([&] { decideLocalMode(visit); }).code, kBadFileName);
 }
 

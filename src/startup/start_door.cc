@@ -17,18 +17,20 @@ namespace door {
 void prepareVisit(Door& door) {
   door.state.title = door.profile.title;
   pollEvents(door);
-  readDoorOptions(door);
+  DoorState& s = door.state;
+  s.options = readDoorOptions(door);
   openVisitLog(door);
-  readRateOption(door);
+  s.lockedRate = lockedRateOf(s.options.commandTail);
   pollEvents(door);
-  readConfig(door);
-  applyDropFileOption(door);
+  s.config = readConfig(door.files);
+  s.config.dropFilePath = dropFilePathOf(s.config, s.options);
   pollEvents(door);
-  readMenuText(door);
+  s.menu = readMenuText(door.files);
   pollEvents(door);
-  selectStatusPort(door);
-  readDropRecord(door);
-  applyRateOverride(door);
+  s.statusPort = selectStatusPort(s.config);
+  s.caller = readCaller(door.files, s.config.dropFilePath);
+  s.config.allowedMinutes = allowedMinutesFor(s.config.allowedMinutes, s.caller);
+  s.caller.baudText = rateAfterLock(s.lockedRate, s.caller.baudText);
   pollEvents(door);
   decideLocalMode(door);
   pollEvents(door);

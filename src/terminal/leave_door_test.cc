@@ -97,7 +97,7 @@ TEST(LeaveDoorTest, F8BeforeTheVisitClockStarted) {
   const VariantProfile profile{"Vorbeck", kGoodbye, "", true, {}, "KVRN2"};
   Door door(profile, fake.devices());
   armHotKey(door, leaveDoor);
-  door.state.sysopDisplay = true;
+  door.state.caller.sysopDisplay = true;
   fake.keyboard.pressF8();
   EXPECT_THROW(pollEvents(door), DoorEnded);
   EXPECT_EQ(fake.console.transcript, kGoodbye + "\n");

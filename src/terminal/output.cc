@@ -36,7 +36,7 @@ void writeLine(Door& door, std::string_view text) {
 }  // namespace
 
 bool localCopyWanted(const Door& door) {
-  return door.state.localMode || door.state.sysopDisplay;
+  return door.state.localMode || door.state.caller.sysopDisplay;
 }
 
 void emitText(Door& door, std::string_view outText, bool noNewline) {

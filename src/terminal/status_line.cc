@@ -11,7 +11,7 @@ void drawStatusLine(Door& door) {
   console.localSetColours(15, 0);
   const std::string statusTime = door.clock.clockText();
   console.localCursorRow(25);
-  console.localPrint(s.callerName);
+  console.localPrint(s.caller.callerName);
   console.localPadTo(28);
   console.localPrint(s.title);
   console.localPadTo(70);

@@ -46,7 +46,7 @@ void startVisitClock(Door& door) {
   VisitClock& c = door.visitClock;
   c.startSeconds = -1;
   c.visitEnd = door.state.config.allowedMinutes * 60 + secondsOfDay(door);
-  useGraphics(door, door.state.graphicsMode);
+  useGraphics(door, door.state.caller.graphicsMode);
   c.warningArmed = true;
   c.started = true;
   // From now on every line of output runs the time checks.
