@@ -22,6 +22,7 @@ add_library(door_harness STATIC
   ${support_dir}/e2e/caller_bytes.cc
   ${support_dir}/e2e/door_session.cc
   ${support_dir}/e2e/door_setup.cc
+  ${support_dir}/e2e/private_mounts.cc
   ${support_dir}/e2e/screen_replica.cc)
 find_package(Threads REQUIRED)
 target_link_libraries(door_harness PUBLIC door_fakes Threads::Threads)

@@ -65,7 +65,7 @@ void armHotKey(Door& door, EventHandler handler) {
 void pollEvents(Door& door) {
   if (door.events.trapRunning) return;
   if (door.program.terminationRequested()) {
-    noteVisitEnd(door, "signal");
+    noteVisitEnd(door, signalEndReason(door));
     endDoor(door);
   }
   // Asked before every line sent: one look at the clock tells first
@@ -77,6 +77,11 @@ void pollEvents(Door& door) {
   if (now < quietUntil(door)) return;
   if (servedHotKey(door)) return;
   servedTick(door, now);
+}
+
+std::string signalEndReason(Door& door) {
+  const std::string_view signal = door.program.endSignal();
+  return signal == kHangUpSignal ? "hang-up" : "signal " + std::string(signal);
 }
 
 void armTimer(Door& door, int periodSeconds, EventHandler handler) {

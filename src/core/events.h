@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace door {
 
@@ -43,8 +44,12 @@ struct EventState {
 
 // Arms F8: from now on a press runs the handler at the next poll.
 void armHotKey(Door& door, EventHandler handler);
-// Serves at most one pending event, running its handler to its end.
+// Serves at most one pending event, running its handler to its end. A
+// signal that asks the door to end ends the visit first.
 void pollEvents(Door& door);
+// How the visit log names the end a signal asked for: "hang-up" for
+// SIGHUP, "signal SIGTERM" and the like for the others.
+std::string signalEndReason(Door& door);
 // Switches the periodic timer on with a new period and handler; the first
 // tick falls one period from now.
 void armTimer(Door& door, int periodSeconds, EventHandler handler);

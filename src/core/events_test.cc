@@ -96,7 +96,8 @@ TEST_F(EventsTest, PollsLeaveTheKeyboardAloneWhileItVouchesForNoHotKey) {
 // wait it looks again.
 TEST_F(EventsTest, AWaitAfterALineEndsItsLookAtTheClock) {
   armTimer(f.door, 1, countTick);
-  printLine(f.door, "line");
+  f.door.state.lineText = "line";
+  printLine(f.door);
   f.fake.clock.advance(1000);
   waitForActivity(f.door, 0);
   pollEvents(f.door);

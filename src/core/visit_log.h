@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/system_log.h"
+
 namespace door {
 
 struct Door;
@@ -26,6 +28,10 @@ void logEvent(Door& door, const std::string& event);
 void noteVisitEnd(Door& door, const std::string& reason);
 // The end line, as the door closes. Never throws.
 void logVisitEnd(Door& door);
+
+// A failure for the system log, after the node when the drop file gives
+// one. Caller text in it must be quotedForLog. Never throws.
+void reportToSystemLog(Door& door, SystemLog::Priority priority, const std::string& text);
 
 // A text of the visit (a name, an answer) for a log line: code page 437 as
 // UTF-8, in double quotes, with '"', '\' and control codes escaped, so

@@ -54,7 +54,15 @@ TEST(VisitLogTest, EachWayOutIsLoggedAfterTheStart) {
       {"hang-up", [](FakePlatform& f) { f.clock.at(kMinute, [&f] { f.serial.carrier = false; }); },
        "hang-up"},
       {"signal", [](FakePlatform& f) { f.clock.at(kMinute, [&f] { f.program.terminate = true; }); },
-       "signal"},
+       "signal SIGTERM"},
+      {"SIGHUP",
+       [](FakePlatform& f) {
+         f.clock.at(kMinute, [&f] {
+           f.program.terminate = true;
+           f.program.signal = "SIGHUP";
+         });
+       },
+       "hang-up"},
       {"receive fault",
        [](FakePlatform& f) {
          f.serial.feed("4");
@@ -82,14 +90,19 @@ TEST(VisitLogTest, EachWayOutIsLoggedAfterTheStart) {
   }
 }
 
-// Both answers as typed, then the batch file's exit status; a refused
-// answer has no note, and a batch file that never ran says why.
+// Both answers as typed, then the batch file's exit status and its output;
+// a refused answer has no note, and a batch file that never ran or that the
+// door ended says why and where the request went.
 TEST(VisitLogTest, EachRequestIsLoggedWithItsAnswersAndWhatBecameOfIt) {
+  const std::vector<std::string> twoLines{"Restored GAME.ZIP", "tab\there \"quoted\""};
   const struct {
     std::string keys;
     int exitStatus;
     bool batchFileThere;
     std::vector<std::string> requests;
+    std::string endedBy = "";
+    std::vector<std::string> output = {};
+    std::size_t linesLeftOut = 0;
   } cases[] = {
       {"3\rGAME.ZIP\rVOL7\rY\r", 3, true, {"request \"GAME.ZIP\" \"VOL7\" exit 3"}},
       {"3\rGAME.ZIP\r\rN\r3\rdoc.txt\rx;y\rY\r",
@@ -100,12 +113,28 @@ TEST(VisitLogTest, EachRequestIsLoggedWithItsAnswersAndWhatBecameOfIt) {
       {"3\rGAME.ZIP\rVOL7\rY\r",
        0,
        false,
-       {"request \"GAME.ZIP\" \"VOL7\" not run (KVRN3.BAT not found)"}},
+       {"request \"GAME.ZIP\" \"VOL7\" not run (KVRN3.BAT not found) kept in UNSENT.LOG"}},
+      {"3\rGAME.ZIP\rVOL7\rY\r",
+       143,
+       true,
+       {"request \"GAME.ZIP\" \"VOL7\" exit 143 (ended by hang-up) kept in UNSENT.LOG"},
+       "hang-up"},
+      {"3\rGAME.ZIP\rVOL7\rY\r",
+       0,
+       true,
+       {"request \"GAME.ZIP\" \"VOL7\" exit 0", "batch output \"Restored GAME.ZIP\"",
+        "batch output \"tab\\x09here \\\"quoted\\\"\"", "batch output: 7 more lines"},
+       "",
+       twoLines,
+       7},
   };
   for (const auto& c : cases) {
     FakePlatform fake;
     writeDoorDirectory(fake);
     if (c.batchFileThere) fake.files.contents["KVRN3.BAT"] = "";
+    fake.programs.end.endedBy = c.endedBy;
+    fake.programs.end.outputLines = c.output;
+    fake.programs.end.linesLeftOut = c.linesLeftOut;
     fake.programs.onRun = [&c](const std::vector<std::string>&) { return c.exitStatus; };
     fake.serial.feed(c.keys);
     std::vector<std::string> expected{kStart};

@@ -1,5 +1,6 @@
 #include "menu/command_interpreter.h"
 
+#include <array>
 #include <optional>
 
 #include "core/batch_interpreter.h"
@@ -14,29 +15,68 @@ bool endsWithBat(const std::string& word) {
   return word.size() >= 4 && sameIgnoringCase(word.substr(word.size() - 4), ".BAT");
 }
 
-// The words of a batch file's run: its interpreter, the file, the rest.
-std::optional<std::vector<std::string>> batchRun(Door& door,
-                                                 const std::vector<std::string>& words) {
-  const std::optional<std::string> file = door.files.findFile(words[0]);
-  if (!file) return std::nullopt;
-  std::vector<std::string> argv{batchInterpreter(door.program.variable("COMSPEC")), *file};
-  argv.insert(argv.end(), words.begin() + 1, words.end());
-  return argv;
+// The file's first bytes, enough for a "#!" line; none when it cannot be
+// read (then /bin/sh says why).
+std::string firstBytes(Door& door, const std::string& file) {
+  std::array<char, kInterpreterLineLength> bytes{};
+  try {
+    return std::string(bytes.data(), door.files.openForReading(file)->readSome(bytes));
+  } catch (const RuntimeError&) {
+    return {};
+  }
 }
 
-CommandOutcome runProgram(Door& door, const std::vector<std::string>& argv) {
+struct BatchRun {
+  std::vector<std::string> argv;
+  // For the operator, when it cannot start: what was to run it.
+  std::string runner;
+};
+
+// The words of a batch file's run: its interpreter and the file, or the
+// file by its own "#!" line, then the rest.
+std::optional<BatchRun> batchRun(Door& door, const std::vector<std::string>& words) {
+  const std::optional<std::string> file = door.files.findFile(words[0]);
+  if (!file) return std::nullopt;
+  const std::string comspec = door.program.variable("COMSPEC");
+  const BatchInterpreter interpreter =
+      batchInterpreter(comspec, comspec.empty() ? firstBytes(door, *file) : std::string());
+  BatchRun run{batchCommand(interpreter, *file), interpreter.program};
+  if (interpreter.kind == BatchInterpreter::Kind::ownLine) run.runner = *file + " (#!" + interpreter.program + ")";
+  run.argv.insert(run.argv.end(), words.begin() + 1, words.end());
+  return run;
+}
+
+CommandOutcome runProgram(Door& door, const std::vector<std::string>& argv,
+                          const std::string& runner) {
   CommandOutcome outcome;
+  ProgramRun run{argv, {}, kOutputLinesKept};
+  if (door.state.localMode != 1) {
+    run.callerGone = [&door] { return !door.serial.carrierPresent(door.state.config.portName); };
+  }
   door.serial.lend();
   try {
-    outcome.exitStatus = door.programs.runProgram(argv);
+    outcome.end = door.programs.runProgram(run);
     outcome.ran = true;
   } catch (const RuntimeError& error) {
     outcome.problem =
-        argv[0] + ": Error " + std::to_string(error.code()) + ": " + errorName(error.code());
+        runner + ": Error " + std::to_string(error.code()) + ": " + errorName(error.code());
   }
   door.serial.takeBack();
   door.keyboard.dropHotKeys();
   return outcome;
+}
+
+CommandOutcome deleteFile(Door& door, const std::vector<std::string>& words) {
+  CommandOutcome deleted;
+  deleted.ran = true;
+  if (words.size() < 2) return deleted;
+  try {
+    door.files.remove(words[1]);
+  } catch (const RuntimeError& error) {
+    deleted.problem = words[1] + " not deleted (Error " + std::to_string(error.code()) + ": " +
+                      errorName(error.code()) + ")";
+  }
+  return deleted;
 }
 
 }  // namespace
@@ -61,28 +101,17 @@ std::vector<std::string> commandWords(const std::string& line) {
 }
 
 CommandOutcome runCommand(Door& door, const std::string& line) {
-  if (line.size() > kMaxCommandLine) throw RuntimeError(kIllegalFunctionCall);
   const std::vector<std::string> words = commandWords(line);
   if (words.empty()) return {};
-  if (sameIgnoringCase(words[0], "DEL")) {
-    if (words.size() > 1) {
-      try {
-        door.files.remove(words[1]);
-      } catch (const RuntimeError&) {
-      }
-    }
-    CommandOutcome deleted;
-    deleted.ran = true;
-    return deleted;
-  }
-  if (!endsWithBat(words[0])) return runProgram(door, words);
-  const std::optional<std::vector<std::string>> argv = batchRun(door, words);
-  if (!argv) {
+  if (sameIgnoringCase(words[0], "DEL")) return deleteFile(door, words);
+  if (!endsWithBat(words[0])) return runProgram(door, words, words[0]);
+  const std::optional<BatchRun> run = batchRun(door, words);
+  if (!run) {
     CommandOutcome missing;
     missing.problem = words[0] + " not found";
     return missing;
   }
-  return runProgram(door, *argv);
+  return runProgram(door, run->argv, run->runner);
 }
 
 }  // namespace door

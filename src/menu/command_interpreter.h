@@ -4,12 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/program_runner.h"
+
 namespace door {
 
 struct Door;
-
-// The longest command line the interpreter takes.
-inline constexpr std::size_t kMaxCommandLine = 124;
 
 // The words of a command line: split at blanks, runs of blanks giving no
 // empty words. NUL bytes cannot pass through exec and are dropped from the
@@ -17,22 +16,27 @@ inline constexpr std::size_t kMaxCommandLine = 124;
 // bytes only stays as an empty word, so later words keep their places.
 std::vector<std::string> commandWords(const std::string& line);
 
+// How many lines of a program's output its outcome keeps, for the visit
+// log; the rest are counted.
+inline constexpr std::size_t kOutputLinesKept = 20;
+
 // What became of a command line.
 struct CommandOutcome {
   bool ran = false;     // false: there was nothing to run, or it could not start
-  int exitStatus = 0;   // the program's, when it ran
-  std::string problem;  // why it did not run, for the operator
+  ProgramEnd end;       // the program's, when it ran
+  std::string problem;  // why it did not run, or DEL could not delete, for the operator
 };
 
 // The door's command interpreter. The line is split into words at blanks
 // and never given to a shell, so no character of it can redirect, pipe or
-// expand anything. "DEL name" deletes that file; a first word ending in
-// .BAT names a batch file in the current directory (any case), run by the
-// interpreter COMSPEC names, else /bin/sh, with the other words as its
-// arguments; any other first word is a program found on PATH. While a
-// program runs the serial line is lent to it, and F8 presses made meanwhile
-// are dropped. A failing command is not an error; a line over 124
-// characters is error 5.
+// expand anything; it may be of any length. "DEL name" deletes that file
+// (a missing one is no problem); a first word ending in .BAT names a batch
+// file in the current directory (any case), run by the interpreter COMSPEC
+// names, else by its own "#!" line when it begins with one, else by
+// /bin/sh, with the other words as its arguments; any other first word is a
+// program found on PATH. While a program runs the serial line is lent to
+// it, a caller who hangs up meanwhile gives it the hang-up grace, and F8
+// presses made meanwhile are dropped. A failing command is not an error.
 CommandOutcome runCommand(Door& door, const std::string& line);
 
 }  // namespace door

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/batch_interpreter.h"
 #include "fakes/door_fixture.h"
 #include "fakes/raised_error.h"
 #include "platform/errors.h"
@@ -65,7 +66,7 @@ TEST_F(CommandInterpreterTest, BatchFilesRunByTheirInterpreter) {
 TEST_F(CommandInterpreterTest, ExitStatusIsReported) {
   fake.files.contents["KVRN3.BAT"] = "";
   fake.programs.onRun = [](const Words&) { return 7; };
-  EXPECT_EQ(runCommand(door, "KVRN3.BAT X").exitStatus, 7);
+  EXPECT_EQ(runCommand(door, "KVRN3.BAT X").end.exitStatus, 7);
 }
 
 TEST_F(CommandInterpreterTest, DelDeletesThroughTheDoorsFiles) {
@@ -105,18 +106,79 @@ TEST_F(CommandInterpreterTest, WhatCannotRunIsToldNotRaised) {
   for (const char* line : {"DEL missing.dat", "DEL DIR.BAT", "DEL", "   "}) {
     EXPECT_NO_THROW(runCommand(door, line)) << line;
   }
+  fake.files.contents["PENDQ.DAT"] = "";
+  fake.files.failingRemoves.insert("PENDQ.DAT");
+  EXPECT_EQ(runCommand(door, "DEL PENDQ.DAT").problem,
+            "PENDQ.DAT not deleted (Error 70: Permission denied)");
   EXPECT_TRUE(fake.files.directories.count("DIR.BAT"));
   EXPECT_EQ(fake.serial.lends, fake.serial.takeBacks);
 }
 
-TEST_F(CommandInterpreterTest, LineOver124CharactersIsIllegalFunctionCall) {
+// No 124-character limit: a line of any length runs, its words whole.
+TEST_F(CommandInterpreterTest, LongLinesRunWhole) {
   fake.files.contents["KVRN3.BAT"] = "";
-  const std::string longest = "KVRN3.BAT " + std::string(114, 'a');
-  ASSERT_EQ(longest.size(), 124u);
-  runCommand(door, longest);
-  EXPECT_EQ(fake.programs.runs.back().back(), std::string(114, 'a'));
-  EXPECT_EQ(fakes::raisedBy([&] { runCommand(door, longest + "a"); }).code, kIllegalFunctionCall);
-  EXPECT_EQ(fake.programs.runs.size(), 1u);
+  const std::string longWord(300, 'a');
+  const CommandOutcome outcome = runCommand(door, "KVRN3.BAT " + longWord + " " + longWord);
+  EXPECT_TRUE(outcome.ran);
+  EXPECT_EQ(fake.programs.runs, (std::vector<Words>{{"/bin/sh", "KVRN3.BAT", longWord, longWord}}));
+}
+
+// A batch file's own "#!" line runs it, unless COMSPEC names another
+// interpreter; the file is then named as a path, never looked up on PATH.
+TEST_F(CommandInterpreterTest, BatchFileWithItsOwnLineRunsByIt) {
+  const struct {
+    std::string start;
+    std::string comspec;
+    Words argv;
+  } cases[] = {
+      {"#!/bin/bash\necho\n", "", {"./KVRN3.BAT", "A"}},
+      {"#! /usr/bin/env bash\n", "", {"./KVRN3.BAT", "A"}},
+      {"#!/bin/bash\n", "/opt/dos/run", {"/opt/dos/run", "KVRN3.BAT", "A"}},
+      {" #!/bin/bash\n", "", {"/bin/sh", "KVRN3.BAT", "A"}},
+      {"", "", {"/bin/sh", "KVRN3.BAT", "A"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start);
+    fake.files.contents["KVRN3.BAT"] = c.start;
+    fake.program.variables["COMSPEC"] = c.comspec;
+    fake.programs.runs.clear();
+    EXPECT_TRUE(runCommand(door, "KVRN3.BAT A").ran);
+    EXPECT_EQ(fake.programs.runs, std::vector<Words>{c.argv});
+  }
+  // What cannot start is told with the line that was to run it.
+  fake.files.contents["KVRN3.BAT"] = "#!/no/bash\n";
+  fake.programs.missing.insert("./KVRN3.BAT");
+  EXPECT_EQ(runCommand(door, "KVRN3.BAT A").problem,
+            "KVRN3.BAT (#!/no/bash): Error 53: File not found");
+}
+
+TEST(BatchInterpreterTest, TakesTheOwnLinesFirstWord) {
+  const struct {
+    std::string start;
+    BatchInterpreter::Kind kind;
+    std::string program;
+  } cases[] = {
+      {"#!/bin/bash -e\nx", BatchInterpreter::Kind::ownLine, "/bin/bash"},
+      {"#!\t/bin/sh\n", BatchInterpreter::Kind::ownLine, "/bin/sh"},
+      {"#!/bin/sh", BatchInterpreter::Kind::ownLine, "/bin/sh"},
+      {"#!\n", BatchInterpreter::Kind::ownLine, ""},
+      {"#!/bin/sh\r\n", BatchInterpreter::Kind::ownLine, "/bin/sh\r"},
+      {"echo\n", BatchInterpreter::Kind::shell, "/bin/sh"},
+  };
+  for (const auto& c : cases) {
+    const BatchInterpreter interpreter = batchInterpreter("", c.start);
+    EXPECT_EQ(interpreter.kind, c.kind) << c.start;
+    EXPECT_EQ(interpreter.program, c.program) << c.start;
+  }
+}
+
+// A remote caller is watched while the program runs, so a hang-up starts
+// the grace; a local visit has no line to watch.
+TEST_F(CommandInterpreterTest, RemoteCallerIsWatchedWhileAProgramRuns) {
+  runCommand(door, "true");
+  door.state.localMode = 0;
+  runCommand(door, "true");
+  EXPECT_EQ(fake.programs.watchedCaller, (std::vector<bool>{false, true}));
 }
 
 // The operator's F8 while a program runs does not end the visit.

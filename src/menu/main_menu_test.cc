@@ -107,7 +107,7 @@ TEST(MainMenuTest, CallersEraseLeavesOneStatusLine) {
   f.fake.serial.feed("x\b\rx\b\rx\b\r");
   f.fake.clock.at(60'000, [&] { f.fake.keyboard.pressF8(); });
   EXPECT_THROW(runMainMenu(f.door), DoorEnded);
-  const std::string name = f.door.state.caller.callerName;
+  const std::string name = f.door.state.callerName;
   EXPECT_EQ(occurrences(f.fake.console.transcript, name), 4);
   EXPECT_TRUE(f.fake.console.rowText(25).starts_with(name + "  Vorbeck"))
       << f.fake.console.rowText(25);
@@ -135,8 +135,8 @@ TEST(MainMenuTest, ThousandsOfPassesRepeatTheFirst) {
 
 TEST(MainMenuTest, TickRunsAgainAfterARestoreRequest) {
   MenuDoor menu(menuTestProfile());
-  menu.door.visitClock.visitEnd = 10 * 3600 + 5;
-  menu.door.visitClock.warningArmed = false;
+  menu.door.state.visitEnd = 10 * 3600 + 5;
+  menu.door.state.warningArmed = 0;
   menu.type("3;GAME.ZIP;VOL7;N\r");
   // With nothing more typed only the re-armed tick can end the visit.
   EXPECT_THROW(runMainMenu(menu.door), DoorEnded);
@@ -150,16 +150,11 @@ TEST(MainMenuTest, ServiceFailuresEndTheVisitThroughTheTrap) {
   struct Case {
     const char* name;
     std::string keys;
-    bool handOffIsDirectory;
     RuntimeError error;
   };
-  const std::string longAnswers = std::string(60, 'F') + "\r" + std::string(46, 'E') + "\r";
   const Case cases[] = {
-      {"no help text", "1\r", false, RuntimeError(kFileNotFound, "HELP.INF")},
-      {"no file list", "2\r", false, RuntimeError(kFileNotFound, "files.lst")},
-      {"PENDQ.DAT a directory", "3\rGAME.ZIP\r", true,
-       RuntimeError(kPathFileAccessError, "PENDQ.DAT")},
-      {"command line too long", "3\r" + longAnswers, false, RuntimeError(kIllegalFunctionCall)},
+      {"no help text", "1\r", RuntimeError(kFileNotFound, "HELP.INF")},
+      {"no file list", "2\r", RuntimeError(kFileNotFound, "files.lst")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -167,13 +162,15 @@ TEST(MainMenuTest, ServiceFailuresEndTheVisitThroughTheTrap) {
     fake.files.contents["KVRN.CFG"] = "CALLER.DAT\r\nCOM2\r\nThe Den\r\n5\r\n30\r\n";
     fake.files.contents["MAIN.MNU"] = "1\r\n2\r\n3\r\n4\r\nChoice?\r\nFile?\r\nDisk?\r\n";
     fake.files.contents["CALLER.DAT"] = std::string(18, ' ') + " 2400";
-    if (c.handOffIsDirectory) fake.files.directories.insert("PENDQ.DAT");
     fake.keyboard.type(c.keys);
     EXPECT_EQ(startDoor(vorbeckProfile(), fake.devices()), 0);
     EXPECT_TRUE(fake.console.transcript.ends_with(errorReport(c.error) + "\n"));
     EXPECT_EQ(fake.serial.sent.find("Returning you to the"), std::string::npos);
-    EXPECT_EQ(fake.serial.sent.find("Your File Should Be Restored"), std::string::npos);
     EXPECT_EQ(fake.serial.closes, 1);
+    EXPECT_EQ(fake.systemLog.texts(),
+              std::vector<std::string>{"visit ended by error " + std::to_string(c.error.code()) +
+                                       ": " + errorName(c.error.code()) + " (" + c.error.file() +
+                                       ")"});
   }
 }
 

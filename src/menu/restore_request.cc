@@ -6,6 +6,7 @@
 #include "core/door.h"
 #include "core/visit_log.h"
 #include "menu/command_interpreter.h"
+#include "platform/errors.h"
 #include "terminal/leave_door.h"
 #include "terminal/line_editor.h"
 #include "terminal/output.h"
@@ -15,6 +16,12 @@ namespace {
 
 constexpr char kHandOffFile[] = "PENDQ.DAT";
 constexpr char kUnsentFile[] = "UNSENT.LOG";
+
+std::string errorText(const RuntimeError& error) {
+  std::string text = "Error " + std::to_string(error.code()) + ": " + errorName(error.code());
+  if (!error.file().empty()) text += " (" + error.file() + ")";
+  return text;
+}
 
 // The line goes in one write, so that nodes appending to one file at the
 // same moment cannot tear each other's lines. The close is checked: a line
@@ -28,12 +35,43 @@ std::string batchCommandLine(const Door& door, const std::string& fileAnswer,
                              const std::string& extraAnswer) {
   const std::string& port = door.state.config.portName;
   const std::string portDigit = port.empty() ? std::string() : port.substr(port.size() - 1);
-  return "KVRN3.BAT " + fileAnswer + " " + portDigit + " " + door.state.caller.baudText + " " +
+  return "KVRN3.BAT " + fileAnswer + " " + portDigit + " " + door.state.baudText + " " +
          extraAnswer;
 }
 
 bool hasWildcard(const std::string& answer) {
   return answer.find('*') != std::string::npos || answer.find('?') != std::string::npos;
+}
+
+// What went wrong on the way, told to the operator at once and to the
+// visit log and the system log with the request.
+struct RequestTrouble {
+  std::vector<std::string> problems;
+
+  void note(Door& door, const std::string& problem) {
+    door.console.localSetColours(7, 0);
+    door.console.localPrintLine(problem);
+    problems.push_back(problem);
+  }
+  std::string forLog() const {
+    std::string text;
+    for (const std::string& problem : problems) text += ", " + problem;
+    return text;
+  }
+};
+
+// PENDQ.DAT only hands the request over; it is not the request. A hand-off
+// file that cannot be written is told, and the request goes on.
+bool writeHandOff(Door& door, RequestTrouble& trouble, bool append, const std::string& line) {
+  try {
+    writeLine(append ? *door.files.openForAppending(kHandOffFile)
+                     : *door.files.openForWriting(kHandOffFile),
+              line);
+    return true;
+  } catch (const RuntimeError& error) {
+    trouble.note(door, std::string(kHandOffFile) + " not written: " + errorText(error));
+    return false;
+  }
 }
 
 // The request's line in the visit log: the caller's answers as typed, and
@@ -42,35 +80,90 @@ void logRequest(Door& door, const std::string& answers, const std::string& outco
   logEvent(door, "request " + answers + " " + outcome);
 }
 
-// A request the batch file never got is not lost: the operator is told, and
-// finds it in UNSENT.LOG, one line of the batch file's arguments a request.
-void keepUnsent(Door& door, const std::string& commandLine, const std::string& problem) {
+// Each line the batch file wrote, after the request's own.
+void logOutput(Door& door, const ProgramEnd& end) {
+  for (const std::string& line : end.outputLines) logEvent(door, "batch output " + quotedForLog(line));
+  if (end.linesLeftOut > 0) {
+    logEvent(door, "batch output: " + std::to_string(end.linesLeftOut) + " more line" +
+                       (end.linesLeftOut == 1 ? "" : "s"));
+  }
+}
+
+// A request the batch file did not have is not lost: the operator is told,
+// and finds it in UNSENT.LOG, one line of the batch file's arguments a
+// request; the system log has it too, so a request UNSENT.LOG does not take
+// is there still. Returns what became of it, for the visit log.
+std::string keepUnsent(Door& door, const std::string& commandLine, const std::string& why) {
   const std::vector<std::string> words = commandWords(commandLine);
   std::string arguments;
   for (std::size_t i = 1; i < words.size(); ++i) {
     if (i > 1) arguments += ' ';
     arguments += words[i];
   }
-  door.console.localPrintLine(problem + ": request " + arguments + " kept in " + kUnsentFile);
-  writeLine(*door.files.openForAppending(kUnsentFile), arguments);
+  door.console.localSetColours(7, 0);
+  try {
+    writeLine(*door.files.openForAppending(kUnsentFile), arguments);
+  } catch (const RuntimeError& error) {
+    const std::string failure = errorText(error);
+    door.console.localPrintLine(why + ": request " + arguments + " not kept: " + failure);
+    reportToSystemLog(door, SystemLog::Priority::error,
+                      "request not kept (" + why + "; " + kUnsentFile + ": " + failure +
+                          "): " + quotedForLog(arguments));
+    return "not kept (" + failure + ")";
+  }
+  door.console.localPrintLine(why + ": request " + arguments + " kept in " + kUnsentFile);
+  reportToSystemLog(door, SystemLog::Priority::warning,
+                    "request kept in " + std::string(kUnsentFile) + " (" + why +
+                        "): " + quotedForLog(arguments));
+  return std::string("kept in ") + kUnsentFile;
+}
+
+struct BatchRun {
+  ProgramEnd end;
+  std::string said;  // for the visit log
+};
+
+// The batch file's run, the request kept when the batch file did not have
+// it: it could not start, or the door ended it (a signal, or the hang-up
+// grace ran out).
+BatchRun runBatchFile(Door& door, const std::string& commandLine) {
+  const CommandOutcome outcome = runCommand(door, commandLine);
+  if (!outcome.ran) {
+    return {{}, "not run (" + outcome.problem + ") " +
+                    keepUnsent(door, commandLine, outcome.problem)};
+  }
+  const ProgramEnd& end = outcome.end;
+  const std::string status = "exit " + std::to_string(end.exitStatus);
+  if (end.endedBy.empty()) return {end, status};
+  const std::string why = "KVRN3.BAT ended by " + end.endedBy;
+  return {end, status + " (ended by " + end.endedBy + ") " + keepUnsent(door, commandLine, why)};
 }
 
 // The batch file gets the answers as they were written to PENDQ.DAT, not as
 // read back: nodes sharing the door directory share the file too, and
 // another one may have emptied or deleted it meanwhile.
-void handOff(Door& door, const std::string& fileAnswer) {
-  const std::string note = ask(door, 4, door.state.menu.requestPrompt2 + " ");
+void handOff(Door& door, const std::string& fileAnswer, RequestTrouble& trouble,
+             bool handOffWritten) {
+  ask(door, 4, door.state.menu.requestPrompt2 + " ");
+  const std::string note = door.state.lineText;
   const std::string extraAnswer = note.empty() ? " " : note;
-  writeLine(*door.files.openForAppending(kHandOffFile), extraAnswer);
+  // A file without its first line would hand over half a request.
+  if (handOffWritten) writeHandOff(door, trouble, true, extraAnswer);
   pollEvents(door);
-  runCommand(door, std::string("DEL ") + kHandOffFile);
+  const CommandOutcome deleted = runCommand(door, std::string("DEL ") + kHandOffFile);
+  if (!deleted.problem.empty()) trouble.note(door, deleted.problem);
   pollEvents(door);
-  const std::string commandLine = batchCommandLine(door, fileAnswer, extraAnswer);
-  const CommandOutcome outcome = runCommand(door, commandLine);
-  if (!outcome.ran) keepUnsent(door, commandLine, outcome.problem);
-  logRequest(door, quotedForLog(fileAnswer) + " " + quotedForLog(note),
-             outcome.ran ? "exit " + std::to_string(outcome.exitStatus)
-                         : "not run (" + outcome.problem + ")");
+  const BatchRun run = runBatchFile(door, batchCommandLine(door, fileAnswer, extraAnswer));
+  const std::string answers = quotedForLog(fileAnswer) + " " + quotedForLog(note);
+  const std::string outcome = run.said + trouble.forLog();
+  logRequest(door, answers, outcome);
+  logOutput(door, run.end);
+  // The request is the batch file's or kept; what went wrong on the way is
+  // worth the operator's look all the same.
+  if (!trouble.problems.empty()) {
+    reportToSystemLog(door, SystemLog::Priority::warning,
+                      "request " + answers + " " + outcome);
+  }
   stopTimer(door);
   pollEvents(door);
   showInColour(door, 1, "                   Your File Should Be Restored");
@@ -79,25 +172,27 @@ void handOff(Door& door, const std::string& fileAnswer) {
 }  // namespace
 
 void takeRestoreRequest(Door& door) {
-  const std::string fileAnswer = ask(door, 7, door.state.menu.requestPrompt1 + " ");
+  ask(door, 7, door.state.menu.requestPrompt1 + " ");
+  const std::string fileAnswer = door.state.lineText;
   // Written before any test, so a refused answer stays behind in the file.
-  writeLine(*door.files.openForWriting(kHandOffFile), fileAnswer);
+  RequestTrouble trouble;
+  const bool handOffWritten = writeHandOff(door, trouble, false, fileAnswer);
   pollEvents(door);
   if (fileAnswer.empty()) {
     showInColour(door, 7, "               Sorry You Must Enter Something");
-    logRequest(door, quotedForLog(fileAnswer), "refused");
+    logRequest(door, quotedForLog(fileAnswer), "refused" + trouble.forLog());
   } else if (hasWildcard(fileAnswer)) {
     showInColour(door, 25, "                   Sorry No Wildcard Characters");
-    logRequest(door, quotedForLog(fileAnswer), "refused");
+    logRequest(door, quotedForLog(fileAnswer), "refused" + trouble.forLog());
   } else {
-    handOff(door, fileAnswer);
+    handOff(door, fileAnswer, trouble, handOffWritten);
   }
   askAgainOrExit(door);
 }
 
 void askAgainOrExit(Door& door) {
-  const std::string answer = ask(door, 12, door.profile.closingPrompt);
-  const bool yes = answer == "Y" || answer == "y";
+  ask(door, 12, door.profile.closingPrompt);
+  const bool yes = door.state.lineText == "Y" || door.state.lineText == "y";
   if (yes == door.profile.yesLeavesDoor) {
     noteVisitEnd(door, "closing question");
     leaveDoor(door);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,8 +21,8 @@ using fakes::attributeOfRow;
 using fakes::MenuDoor;
 using fakes::menuTestProfile;
 using fakes::occurrences;
-using fakes::raisedBy;
 using fakes::RaisedError;
+using fakes::raisedBy;
 
 constexpr char kRestored[] = "                   Your File Should Be Restored";
 using Words = std::vector<std::string>;
@@ -63,7 +64,7 @@ TEST(RestoreRequestTest, BuildsTheBatchCommandLine) {
     SCOPED_TRACE(c.name);
     MenuDoor menu(menuTestProfile());
     menu.door.state.config.portName = c.port;
-    menu.door.state.caller.baudText = c.baud;
+    menu.door.state.baudText = c.baud;
     request(menu, c.keys);
     EXPECT_EQ(menu.fake.programs.runs, batchRun(c.arguments));
     EXPECT_FALSE(menu.fake.files.exists("PENDQ.DAT"));
@@ -145,47 +146,93 @@ TEST(RestoreRequestTest, TypeAheadRunsAWholeRequestFromTheMenu) {
   EXPECT_TRUE(menu.fake.keyboard.keys.empty());
 }
 
-// With a five-character rate the two answers may hold 105 characters.
-TEST(RestoreRequestTest, AnswersBeyondTheCommandLimitAreAnError) {
-  for (const int total : {105, 106}) {
-    SCOPED_TRACE(total);
-    MenuDoor menu(menuTestProfile());
-    const std::string keys = std::string(60, 'F') + "\r" + std::string(total - 60, 'E') + "\rN\r";
-    if (total == 105) {
-      request(menu, keys);
-      EXPECT_EQ(menu.fake.programs.runs,
-                batchRun({std::string(60, 'F'), "2", "2400", std::string(45, 'E')}));
-      continue;
-    }
-    EXPECT_EQ(raisedBy([&] { request(menu, keys); }).code, kIllegalFunctionCall);
-    EXPECT_EQ(menu.transcript().find(kRestored), std::string::npos);
-    EXPECT_TRUE(menu.fake.programs.runs.empty());
-  }
+// Answers of any length the line editor takes reach the batch file whole.
+TEST(RestoreRequestTest, LongAnswersAreHandedOverWhole) {
+  MenuDoor menu(menuTestProfile());
+  const std::string name(58, 'F');
+  const std::string note(255, 'E');
+  request(menu, name + "\r" + note + "\rN\r");
+  EXPECT_EQ(menu.fake.programs.runs, batchRun({name, "2", "2400", note}));
+  EXPECT_NE(menu.transcript().find(kRestored), std::string::npos);
 }
 
-TEST(RestoreRequestTest, HandOffFileFailuresAreRuntimeErrors) {
+// PENDQ.DAT only hands the request over: when it cannot be written or
+// deleted the operator is told, the caller still gets the second question
+// and the batch file still runs with both answers.
+TEST(RestoreRequestTest, HandOffFileFailuresDoNotStopTheRequest) {
   struct Case {
     const char* name;
-    bool directory;
-    std::string keys;
-    RaisedError error;
+    std::function<void(fakes::FakeFiles&)> fault;
+    std::string told;
   };
   const Case cases[] = {
-      {"a directory of that name", true, "GAME.ZIP\r", {kPathFileAccessError, "PENDQ.DAT"}},
-      {"first line not written", false, "GAME.ZIP\r", {kDiskFull, "PENDQ.DAT"}},
+      {"a directory of that name",
+       [](fakes::FakeFiles& f) { f.directories.insert("PENDQ.DAT"); },
+       "PENDQ.DAT not written: Error 75: Path/File access error (PENDQ.DAT)"},
+      {"disk full", [](fakes::FakeFiles& f) { f.failingCloses.insert("PENDQ.DAT"); },
+       "PENDQ.DAT not written: Error 61: Disk full (PENDQ.DAT)"},
+      {"not deleted",
+       [](fakes::FakeFiles& f) { f.failingRemoves.insert("PENDQ.DAT"); },
+       "PENDQ.DAT not deleted (Error 70: Permission denied)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MenuDoor menu(menuTestProfile());
-    if (c.directory) {
-      menu.fake.files.directories.insert("PENDQ.DAT");
-    } else {
-      menu.fake.files.failingCloses.insert("PENDQ.DAT");
-    }
-    EXPECT_EQ(raisedBy([&] { request(menu, c.keys); }), c.error);
-    EXPECT_TRUE(menu.fake.programs.runs.empty());
-    EXPECT_EQ(menu.transcript(), "File name? GAME.ZIP\n");
+    c.fault(menu.fake.files);
+    request(menu, "GAME.ZIP\rVOL7\rN\r");
+    EXPECT_EQ(menu.fake.programs.runs, batchRun({"GAME.ZIP", "2", "2400", "VOL7"}));
+    const std::string& transcript = menu.transcript();
+    EXPECT_NE(transcript.find(c.told + "\n"), std::string::npos) << transcript;
+    EXPECT_NE(transcript.find("Volume? VOL7\n"), std::string::npos) << transcript;
+    EXPECT_NE(transcript.find(kRestored), std::string::npos);
+    EXPECT_EQ(menu.fake.systemLog.texts(),
+              std::vector<std::string>{"request \"GAME.ZIP\" \"VOL7\" exit 0, " + c.told});
   }
+  // A refused answer the file did not take is refused as ever.
+  MenuDoor menu(menuTestProfile());
+  menu.fake.files.failingCloses.insert("PENDQ.DAT");
+  request(menu, "*.ZIP\rN\r");
+  EXPECT_TRUE(menu.fake.programs.runs.empty());
+  EXPECT_NE(menu.transcript().find("Sorry No Wildcard Characters"), std::string::npos);
+}
+
+// A batch file the door ended before it finished (a signal to the door,
+// or the hang-up grace ran out) has not had its request: it is kept.
+TEST(RestoreRequestTest, RequestTheDoorEndedIsKept) {
+  for (const std::string endedBy : {"SIGTERM", "hang-up"}) {
+    SCOPED_TRACE(endedBy);
+    MenuDoor menu(menuTestProfile());
+    menu.fake.programs.end.endedBy = endedBy;
+    request(menu, "GAME.ZIP\rVOL7\rN\r");
+    EXPECT_EQ(menu.file("UNSENT.LOG"), "GAME.ZIP 2 2400 VOL7\r\n");
+    EXPECT_NE(menu.transcript().find("KVRN3.BAT ended by " + endedBy +
+                                     ": request GAME.ZIP 2 2400 VOL7 kept in UNSENT.LOG\n"),
+              std::string::npos)
+        << menu.transcript();
+    EXPECT_EQ(menu.fake.systemLog.texts(),
+              std::vector<std::string>{"request kept in UNSENT.LOG (KVRN3.BAT ended by " +
+                                       endedBy + "): \"GAME.ZIP 2 2400 VOL7\""});
+  }
+}
+
+// When UNSENT.LOG does not take the request either, the operator is told
+// so, and the system log has the request.
+TEST(RestoreRequestTest, RequestUnsentLogDoesNotTakeIsToldAndGoesToTheSystemLog) {
+  MenuDoor menu(menuTestProfile());
+  menu.fake.files.contents.erase("KVRN3.BAT");
+  menu.fake.files.failingCloses.insert("UNSENT.LOG");
+  request(menu, "GAME.ZIP\rx\"y\rN\r");
+  const std::string& transcript = menu.transcript();
+  EXPECT_NE(transcript.find("KVRN3.BAT not found: request GAME.ZIP 2 2400 x\"y not kept: Error 61: "
+                            "Disk full (UNSENT.LOG)\n"),
+            std::string::npos)
+      << transcript;
+  EXPECT_EQ(transcript.find("kept in UNSENT.LOG"), std::string::npos);
+  ASSERT_EQ(menu.fake.systemLog.messages.size(), 1u);
+  EXPECT_EQ(menu.fake.systemLog.messages[0].first, SystemLog::Priority::error);
+  EXPECT_EQ(menu.fake.systemLog.messages[0].second,
+            "request not kept (KVRN3.BAT not found; UNSENT.LOG: Error 61: Disk full "
+            "(UNSENT.LOG)): \"GAME.ZIP 2 2400 x\\\"y\"");
 }
 
 // Another node's door in the same directory rewrites, empties or deletes

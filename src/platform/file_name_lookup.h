@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace door {
 
@@ -9,8 +8,5 @@ namespace door {
 // name has no path): the name itself when it exists, else the entry that
 // matches it ignoring ASCII case, else the name unchanged.
 std::string findIgnoringCase(const std::string& name);
-// Every entry of that directory that matches the name ignoring ASCII case,
-// with the directory part as given, in byte order.
-std::vector<std::string> namesIgnoringCase(const std::string& name);
 
 }  // namespace door

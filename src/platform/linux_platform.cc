@@ -15,6 +15,7 @@
 #include "platform/linux_program_env.h"
 #include "platform/linux_program_runner.h"
 #include "platform/linux_serial_link.h"
+#include "platform/linux_system_log.h"
 
 namespace door {
 namespace {
@@ -35,14 +36,15 @@ struct StandardDescriptors {
 }  // namespace
 
 struct LinuxPlatform::Devices {
-  Devices(int argc, char** argv)
+  Devices(const std::string& programName, int argc, char** argv)
       : program(argc, argv),
         console(STDOUT_FILENO, std::getenv("TERM")),
         keyboard(STDIN_FILENO),
         serial({{STDIN_FILENO, STDOUT_FILENO}, [this] { onCallerOnOwnTerminal(); }}, &program,
                program.wakeDescriptor()),
         programs(console, program),
-        clock({&keyboard, &serial, &console}, program.wakeDescriptor()) {}
+        clock({&keyboard, &serial, &console}, program.wakeDescriptor()),
+        systemLog(programName) {}
 
   // A caller on the door's own terminal must see neither the operator's
   // copy nor the status line, and must not be read as the operator's keys.
@@ -61,36 +63,27 @@ struct LinuxPlatform::Devices {
   LinuxFiles files;
   LinuxClock clock;
   LinuxLogFile log;
+  LinuxSystemLog systemLog;
 };
 
-LinuxPlatform::LinuxPlatform(int argc, char** argv)
-    : devices_(std::make_unique<Devices>(argc, argv)) {}
+LinuxPlatform::LinuxPlatform(const std::string& programName, int argc, char** argv)
+    : devices_(std::make_unique<Devices>(programName, argc, argv)) {}
 
 LinuxPlatform::~LinuxPlatform() = default;
 
 Platform LinuxPlatform::devices() {
   Devices& d = *devices_;
-  return Platform{d.serial, d.console, d.keyboard, d.clock, d.files, d.programs, d.program, d.log};
-}
-
-std::string lineEndsForStandardOutput(std::string text) {
-  termios settings{};
-  const bool terminal = ::tcgetattr(STDOUT_FILENO, &settings) == 0;
-  const bool makesCrLf = (settings.c_oflag & OPOST) != 0 && (settings.c_oflag & ONLCR) != 0;
-  if (!terminal || makesCrLf) return text;
-  std::string ended;
-  ended.reserve(text.size() + text.size() / 32);
-  for (const char c : text) {
-    if (c == '\n') ended += '\r';
-    ended += c;
-  }
-  return ended;
+  return Platform{d.serial, d.console, d.keyboard, d.clock, d.files, d.programs, d.program, d.log,
+                  d.systemLog};
 }
 
 void reportWithoutConsole(const std::string& line) {
   // A terminal is given back as it was found: the line ends as it wants
-  // them.
-  const std::string text = lineEndsForStandardOutput(line + "\n");
+  // them, CR LF unless it makes them from LF itself.
+  termios settings{};
+  const bool terminal = ::tcgetattr(STDOUT_FILENO, &settings) == 0;
+  const bool makesCrLf = (settings.c_oflag & OPOST) != 0 && (settings.c_oflag & ONLCR) != 0;
+  const std::string text = line + (terminal && !makesCrLf ? "\r\n" : "\n");
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t put = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);

@@ -7,8 +7,9 @@
 
 namespace door {
 
-// The program's arguments and its termination signals (SIGHUP, SIGTERM).
-// One at a time: the signal handlers are the process's.
+// The program's arguments and the signals that end it (SIGHUP, SIGTERM,
+// SIGINT, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2). One at a time: the signal
+// handlers are the process's.
 class LinuxProgramEnv : public ProgramEnv {
  public:
   LinuxProgramEnv(int argc, char** argv);
@@ -19,8 +20,13 @@ class LinuxProgramEnv : public ProgramEnv {
   std::vector<std::string> arguments() override { return arguments_; }
   std::string variable(const std::string& name) override;
   bool terminationRequested() override;
+  std::string_view endSignal() override;
   // Readable once a termination signal has come.
   int wakeDescriptor() const;
+  // In a child between fork and exec (system calls only): every signal
+  // unblocked and back to its default, SIGPIPE included, which exec would
+  // keep ignored.
+  static void restoreSignalsInChild();
 
  private:
   std::vector<std::string> arguments_;

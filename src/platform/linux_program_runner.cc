@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
+#include <optional>
 
 #include "platform/cp437.h"
 #include "platform/errors.h"
@@ -22,8 +24,20 @@
 namespace door {
 namespace {
 
-// How long a program told to end by SIGTERM has before SIGKILL.
-constexpr std::int64_t kGraceMillis = 2000;
+// How often the caller's line is looked at while a program runs.
+constexpr std::int64_t kCallerLookMillis = 1000;
+constexpr int kLongestHangUpGraceSeconds = 86400;
+
+std::int64_t hangUpGraceMillis(LinuxProgramEnv& program) {
+  const std::string text = program.variable("KVRN_HANGUP_GRACE");
+  int seconds = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || seconds < 0 ||
+      seconds > kLongestHangUpGraceSeconds) {
+    seconds = LinuxProgramRunner::kDefaultHangUpGraceSeconds;
+  }
+  return std::int64_t{seconds} * 1000;
+}
 
 // Readable once the child has ended, so that a background job left holding
 // the output pipe cannot keep the door waiting.
@@ -39,6 +53,27 @@ int reap(pid_t child) {
   return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
 }
 
+// Code page 437 for the log, control codes kept, so that the log can show
+// them escaped where the console drops them.
+std::string cp437KeepingControls(std::string_view text) {
+  std::string out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char code = static_cast<unsigned char>(text[i]);
+    if (code >= 32 && code != 127) continue;
+    out += cp437FromUtf8(text.substr(start, i - start));
+    out += text[i];
+    start = i + 1;
+  }
+  return out + cp437FromUtf8(text.substr(start));
+}
+
+void drain(int fd) {
+  char bytes[64];
+  while (::read(fd, bytes, sizeof bytes) > 0) {
+  }
+}
+
 struct ChildSetup {
   pid_t parent;
   int input;
@@ -51,6 +86,10 @@ struct ChildSetup {
 // opened, and makes it the leader of a process group the door can end as a
 // whole. The door's death is passed on as SIGTERM; a door that died before
 // that was set up is not waited for.
+//
+// This is why the door forks by hand instead of using posix_spawn, which
+// has POSIX_SPAWN_SETSID but no way to set PR_SET_PDEATHSIG in the child,
+// nor to look at the parent once it is set.
 [[noreturn]] void startChild(const ChildSetup& setup, char* const* argv) {
   ::setsid();
   ::prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -61,12 +100,8 @@ struct ChildSetup {
   // The door opens everything close-on-exec; this also covers whatever it
   // was started with.
   ::syscall(SYS_close_range, 3, ~0U, CLOSE_RANGE_CLOEXEC);
-  // The door ignores SIGPIPE and catches SIGHUP and SIGTERM; exec would
-  // keep the ignored one ignored.
-  sigset_t none;
-  ::sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
-  for (const int signal : {SIGPIPE, SIGHUP, SIGTERM}) ::signal(signal, SIG_DFL);
+  LinuxProgramEnv::restoreSignalsInChild();
+  // A path with a '/' is run as it is, by its own "#!" line when it has one.
   ::execvp(argv[0], argv);
   const int error = errno;
   [[maybe_unused]] const ssize_t ignored = ::write(setup.execError, &error, sizeof error);
@@ -76,13 +111,14 @@ struct ChildSetup {
 }  // namespace
 
 LinuxProgramRunner::LinuxProgramRunner(Console& console, LinuxProgramEnv& program)
-    : console_(console), program_(program) {}
+    : console_(console), program_(program), hangUpGraceMillis_(hangUpGraceMillis(program)) {}
 
 void LinuxProgramRunner::discardOutput() {
   discard_ = true;
 }
 
-int LinuxProgramRunner::runProgram(const std::vector<std::string>& argv) {
+ProgramEnd LinuxProgramRunner::runProgram(const ProgramRun& run) {
+  const std::vector<std::string>& argv = run.argv;
   if (argv.empty()) throw RuntimeError(kIllegalFunctionCall);
   std::vector<std::string> strings = argv;
   std::vector<char*> pointers;
@@ -116,34 +152,52 @@ int LinuxProgramRunner::runProgram(const std::vector<std::string>& argv) {
     reap(child);
     throw RuntimeError(errorCodeFromErrno(error), argv[0]);
   }
-  return waitForChild(child, outputRead.get());
+  return waitForChild(child, outputRead.get(), run);
 }
 
 // Shows the child's output as it comes, in bounded pieces, until the child
-// has ended and nothing more is waiting. A termination signal meanwhile
-// sends SIGTERM to the child's whole process group; the group then has the
+// has ended and nothing more is waiting. An ending signal to the door
+// other than a hang-up, or a hang-up the grace has run out on, sends
+// SIGTERM to the child's whole process group; the group then has a short
 // grace to finish (the child ended and the output closed by all who hold
 // it), and SIGKILL ends whatever is left of it. The child is reaped only
 // then, so the group's number cannot have passed to another.
-int LinuxProgramRunner::waitForChild(int child, int outputFd) {
+ProgramEnd LinuxProgramRunner::waitForChild(int child, int outputFd, const ProgramRun& run) {
   const FileDescriptor exited = exitDescriptor(child);
   ::fcntl(outputFd, F_SETFL, O_NONBLOCK);
   partialCharacter_.clear();
+  lineBegun_ = false;
+  ProgramEnd end;
   bool outputOpen = true;
   bool childEnded = false;
   bool terminating = false;
   std::int64_t killAt = 0;
+  std::optional<std::int64_t> hangUpAt;
+  std::int64_t nextCallerLook = monotonicMillis() + kCallerLookMillis;
   char buffer[4096];
   for (;;) {
-    if (!terminating && program_.terminationRequested()) {
-      ::kill(-child, SIGTERM);
-      terminating = true;
-      killAt = monotonicMillis() + kGraceMillis;
+    const std::int64_t now = monotonicMillis();
+    if (!terminating) {
+      // The flag stays with the program; the pipe only wakes this wait.
+      drain(program_.wakeDescriptor());
+      const std::string_view signal = program_.endSignal();
+      if (!hangUpAt && signal == kHangUpSignal) hangUpAt = now;
+      if (!hangUpAt && run.callerGone && now >= nextCallerLook) {
+        nextCallerLook = now + kCallerLookMillis;
+        if (run.callerGone()) hangUpAt = now;
+      }
+      const bool graceOver = hangUpAt && now - *hangUpAt >= hangUpGraceMillis_;
+      if ((!signal.empty() && signal != kHangUpSignal) || graceOver) {
+        end.endedBy = graceOver ? "hang-up" : std::string(signal);
+        ::kill(-child, SIGTERM);
+        terminating = true;
+        killAt = now + kTerminateGraceMillis;
+      }
     }
     if (outputOpen) {
       const ssize_t got = ::read(outputFd, buffer, sizeof buffer);
       if (got > 0) {
-        show(std::string_view(buffer, static_cast<std::size_t>(got)));
+        take(std::string_view(buffer, static_cast<std::size_t>(got)), run.linesKept, end);
         continue;
       }
       if (got == 0 || (errno != EAGAIN && errno != EINTR)) outputOpen = false;
@@ -153,10 +207,21 @@ int LinuxProgramRunner::waitForChild(int child, int outputFd) {
     if (childEnded && (!terminating || !outputOpen)) break;
     // Without a descriptor for the child's end, the end of its output must do.
     if (!exited.isOpen() && !outputOpen) break;
-    int timeout = -1;
+    std::int64_t until = -1;
+    const auto sooner = [&until](std::int64_t moment) {
+      if (until < 0 || moment < until) until = moment;
+    };
     if (terminating) {
-      timeout = static_cast<int>(std::max<std::int64_t>(killAt - monotonicMillis(), 0));
-      if (timeout == 0) break;
+      sooner(killAt);
+    } else if (hangUpAt) {
+      sooner(*hangUpAt + hangUpGraceMillis_);
+    } else if (run.callerGone) {
+      sooner(nextCallerLook);
+    }
+    int timeout = -1;
+    if (until >= 0) {
+      timeout = static_cast<int>(std::max<std::int64_t>(until - monotonicMillis(), 0));
+      if (timeout == 0 && terminating) break;
     }
     pollfd entries[3];
     nfds_t count = 0;
@@ -170,13 +235,15 @@ int LinuxProgramRunner::waitForChild(int child, int outputFd) {
     if (watchExit && (entries[exitAt].revents & POLLIN) != 0) childEnded = true;
   }
   if (terminating) ::kill(-child, SIGKILL);
-  return reap(child);
+  if (lineBegun_) takeLine({}, true, run.linesKept, end);
+  end.exitStatus = reap(child);
+  return end;
 }
 
 // Output is UTF-8 with LF line ends; a character split across two reads is
-// kept until its rest comes.
-void LinuxProgramRunner::show(std::string_view bytes) {
-  if (discard_) return;
+// kept until its rest comes. Each line goes to the console as it comes and
+// is kept for the log up to the number asked for.
+void LinuxProgramRunner::take(std::string_view bytes, std::size_t linesKept, ProgramEnd& end) {
   std::string text = std::move(partialCharacter_);
   text.append(bytes);
   const std::size_t tail = incompleteUtf8Tail(text);
@@ -184,10 +251,37 @@ void LinuxProgramRunner::show(std::string_view bytes) {
   text.resize(text.size() - tail);
 
   std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    console_.localPrintLine(cp437FromUtf8(std::string_view(text).substr(start, end - start)));
+  const std::string_view all = text;
+  for (std::size_t stop; (stop = text.find('\n', start)) != std::string::npos; start = stop + 1) {
+    std::string_view line = all.substr(start, stop - start);
+    if (!discard_) console_.localPrintLine(cp437FromUtf8(line));
+    // A CR LF line end is one line end for the log.
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    takeLine(cp437KeepingControls(line), true, linesKept, end);
   }
-  if (start < text.size()) console_.localPrint(cp437FromUtf8(std::string_view(text).substr(start)));
+  if (start < text.size()) {
+    const std::string_view rest = all.substr(start);
+    if (!discard_) console_.localPrint(cp437FromUtf8(rest));
+    takeLine(cp437KeepingControls(rest), false, linesKept, end);
+  }
+}
+
+void LinuxProgramRunner::takeLine(std::string_view line, bool complete, std::size_t linesKept,
+                                  ProgramEnd& end) {
+  if (!lineBegun_) {
+    if (end.outputLines.size() < linesKept) {
+      end.outputLines.emplace_back();
+    } else {
+      ++end.linesLeftOut;
+    }
+  }
+  const bool kept = end.linesLeftOut == 0 && !end.outputLines.empty();
+  if (kept) {
+    std::string& last = end.outputLines.back();
+    const std::size_t room = kOutputLineLength - std::min(kOutputLineLength, last.size());
+    last.append(line.substr(0, room));
+  }
+  lineBegun_ = !complete;
 }
 
 }  // namespace door

@@ -68,6 +68,10 @@ class LinuxProgramRunnerTest : public ::testing::Test {
     runner_.emplace(console_, *program_);
   }
 
+  // Runs the program as the door's command interpreter does, watching no
+  // caller; its exit status.
+  int status(const std::vector<std::string>& argv) { return runner_->runProgram({argv, {}, 0}).exitStatus; }
+
   ScreenModel console_;
   std::optional<LinuxProgramEnv> program_;
   std::optional<LinuxProgramRunner> runner_;
@@ -81,7 +85,7 @@ const char kRecordArguments[] = "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; do
 
 TEST_F(LinuxProgramRunnerTest, WordsArriveExactlyAsGiven) {
   writeScript("record.sh", kRecordArguments);
-  EXPECT_EQ(runner_->runProgram(Words{"/bin/sh", "record.sh", "$(touch x)", "`touch y`", "a|b",
+  EXPECT_EQ(status(Words{"/bin/sh", "record.sh", "$(touch x)", "`touch y`", "a|b",
                                       ">c", "", "*", "d;e", "$HOME"}),
             0);
   EXPECT_EQ(fileText("args.txt"),
@@ -98,7 +102,7 @@ TEST_F(LinuxProgramRunnerTest, ReturnsTheExitStatus) {
       {{"/bin/sh", "-c", "exit 3"}, 3},
       {{"/bin/sh", "-c", "kill -KILL $$"}, 128 + SIGKILL},
   };
-  for (const auto& c : cases) EXPECT_EQ(runner_->runProgram(c.argv), c.status) << c.argv.back();
+  for (const auto& c : cases) EXPECT_EQ(status(c.argv), c.status) << c.argv.back();
 }
 
 TEST_F(LinuxProgramRunnerTest, ProgramThatCannotStartIsAnError) {
@@ -114,7 +118,7 @@ TEST_F(LinuxProgramRunnerTest, ProgramThatCannotStartIsAnError) {
   };
   for (const auto& c : cases) {
     try {
-      runner_->runProgram(c.argv);
+      status(c.argv);
       ADD_FAILURE() << c.argv[0] << " started";
     } catch (const RuntimeError& error) {
       EXPECT_EQ(error.code(), c.code) << c.argv[0];
@@ -128,7 +132,7 @@ TEST_F(LinuxProgramRunnerTest, OutputGoesToTheLocalConsole) {
   writeScript("show.sh",
               "printf 'h\\303\\251llo\\nworld\\n'\necho err >&2\n"
               "printf '\\303'; sleep 0.1; printf '\\251nd'\n");
-  runner_->runProgram(Words{"/bin/sh", "show.sh"});
+  status(Words{"/bin/sh", "show.sh"});
   EXPECT_EQ(screenRow(1), "h\x82llo");
   EXPECT_EQ(screenRow(2), "world");
   EXPECT_EQ(screenRow(3), "err");
@@ -136,13 +140,13 @@ TEST_F(LinuxProgramRunnerTest, OutputGoesToTheLocalConsole) {
 }
 
 TEST_F(LinuxProgramRunnerTest, ProgramsComeFromThePath) {
-  runner_->runProgram(Words{"echo", "hello", "world"});
+  status(Words{"echo", "hello", "world"});
   EXPECT_EQ(screenRow(1), "hello world");
 }
 
 TEST_F(LinuxProgramRunnerTest, DiscardedOutputIsNotShown) {
   runner_->discardOutput();
-  runner_->runProgram(Words{"echo", "hello"});
+  status(Words{"echo", "hello"});
   EXPECT_EQ(screenRow(1), "");
 }
 
@@ -151,7 +155,7 @@ TEST_F(LinuxProgramRunnerTest, DiscardedOutputIsNotShown) {
 TEST_F(LinuxProgramRunnerTest, NoDescriptorLeaksIntoTheChildOrStaysOpen) {
   writeScript("fds.sh", "exec ls -l /proc/self/fd > fds.txt\n");
   const int before = openDescriptors();
-  runner_->runProgram(Words{"/bin/sh", "fds.sh"});
+  status(Words{"/bin/sh", "fds.sh"});
   EXPECT_EQ(openDescriptors(), before);
 
   std::vector<std::string> targets;
@@ -174,7 +178,7 @@ TEST_F(LinuxProgramRunnerTest, ProgramRunsInASessionOfItsOwn) {
               "echo $$ > pid.txt\ncat /proc/$$/stat > stat.txt\n"
               "readlink /proc/$$/fd/0 > input.txt\n"
               "if (: > /dev/tty) 2>/dev/null; then echo opened; else echo refused; fi > tty.txt\n");
-  runner_->runProgram(Words{"/bin/sh", "where.sh"});
+  status(Words{"/bin/sh", "where.sh"});
   const std::string pid = fileText("pid.txt").substr(0, fileText("pid.txt").find('\n'));
   const std::string stat = fileText("stat.txt");
   // After the name: state, parent, process group, session, terminal.
@@ -190,39 +194,92 @@ TEST_F(LinuxProgramRunnerTest, ProgramRunsInASessionOfItsOwn) {
 
 TEST_F(LinuxProgramRunnerTest, BackgroundJobHoldingTheOutputDoesNotKeepTheDoorWaiting) {
   writeScript("bg.sh", "sleep 60 &\necho $! > bg.pid\n");
-  runner_->runProgram(Words{"/bin/sh", "bg.sh"});
+  status(Words{"/bin/sh", "bg.sh"});
   const pid_t job = std::atoi(fileText("bg.pid").c_str());
   ASSERT_GT(job, 0);
   EXPECT_EQ(::kill(job, 0), 0) << "the job still runs";
   ::kill(job, SIGKILL);
 }
 
-// SIGTERM or SIGHUP to the door while a program runs ends the program's
-// whole process group: SIGTERM first, SIGKILL for what ignores it.
-TEST_F(LinuxProgramRunnerTest, TerminationSignalEndsTheProgramsProcessGroup) {
+// Any ending signal to the door but a hang-up, while a program runs, ends
+// the program's whole process group at once: SIGTERM first, SIGKILL for
+// what ignores it.
+TEST_F(LinuxProgramRunnerTest, EndingSignalEndsTheProgramsProcessGroup) {
   const struct {
-    const char* name;
     const char* signal;
     const char* prologue;
     int status;
   } cases[] = {
-      {"terminate", "TERM", "", 128 + SIGTERM},
-      {"hang-up", "HUP", "", 128 + SIGTERM},
-      {"terminate ignored", "TERM", "trap '' TERM\n", 128 + SIGKILL},
+      {"TERM", "", 128 + SIGTERM},          {"INT", "", 128 + SIGTERM},
+      {"QUIT", "", 128 + SIGTERM},          {"ALRM", "", 128 + SIGTERM},
+      {"USR1", "", 128 + SIGTERM},          {"USR2", "", 128 + SIGTERM},
+      {"TERM", "trap '' TERM\n", 128 + SIGKILL},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.signal) + " " + c.prologue);
     startProgram();
     writeScript("hang.sh", std::string(c.prologue) +
                                "sleep 100 & echo $! > job.pid\n"
                                "kill -" +
                                c.signal + " $PPID\nwait\n");
-    EXPECT_EQ(runner_->runProgram(Words{"/bin/sh", "hang.sh"}), c.status);
-    EXPECT_TRUE(program_->terminationRequested());
+    const ProgramEnd end = runner_->runProgram({{"/bin/sh", "hang.sh"}, {}, 0});
+    EXPECT_EQ(end.exitStatus, c.status);
+    EXPECT_EQ(end.endedBy, "SIG" + std::string(c.signal));
     const pid_t job = std::atoi(fileText("job.pid").c_str());
     ASSERT_GT(job, 0);
     EXPECT_TRUE(fakes::processEndsSoon(job)) << "the batch file's job still runs";
   }
+}
+
+// A hang-up (SIGHUP, or the caller gone) lets the program finish within
+// the grace; past it the group is ended as for SIGTERM. A SIGTERM during
+// the grace ends it at once.
+TEST_F(LinuxProgramRunnerTest, HangUpGivesTheProgramItsGrace) {
+  ::setenv("KVRN_HANGUP_GRACE", "1", 1);
+  const struct {
+    const char* name;
+    const char* script;
+    bool callerGone;
+    const char* endedBy;
+    int status;
+  } cases[] = {
+      {"SIGHUP, finished", "kill -HUP $PPID\nsleep 0.3\necho done > done.txt\n", false, "", 0},
+      {"caller gone, finished", "sleep 0.3\necho done > done.txt\n", true, "", 0},
+      {"SIGHUP, grace over", "kill -HUP $PPID\nsleep 100\n", false, "hang-up", 128 + SIGTERM},
+      {"caller gone, grace over", "sleep 100\n", true, "hang-up", 128 + SIGTERM},
+      {"SIGTERM in the grace", "kill -HUP $PPID\nsleep 0.2\nkill -TERM $PPID\nsleep 100\n", false,
+       "SIGTERM", 128 + SIGTERM},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    startProgram();
+    fs::remove("done.txt");
+    writeScript("slow.sh", c.script);
+    ProgramRun run{{"/bin/sh", "slow.sh"}, {}, 0};
+    if (c.callerGone) run.callerGone = [] { return true; };
+    const ProgramEnd end = runner_->runProgram(run);
+    EXPECT_EQ(end.endedBy, c.endedBy);
+    EXPECT_EQ(end.exitStatus, c.status);
+    if (c.status == 0) {
+      EXPECT_EQ(fileText("done.txt"), "done\n");
+    }
+  }
+  ::unsetenv("KVRN_HANGUP_GRACE");
+}
+
+// The output's first lines come back, cut to their length, the rest
+// counted; the console shows it all.
+TEST_F(LinuxProgramRunnerTest, OutputLinesComeBackForTheLog) {
+  writeScript("talk.sh",
+              "echo one\nprintf 'caf\\303\\251\\n'\nprintf '%0300d\\n' 0\necho four\n"
+              "printf 'no end'\n");
+  const ProgramEnd end = runner_->runProgram({{"/bin/sh", "talk.sh"}, {}, 3});
+  EXPECT_EQ(end.outputLines,
+            (std::vector<std::string>{"one", "caf\x82", std::string(kOutputLineLength, '0')}));
+  EXPECT_EQ(end.linesLeftOut, 2u);
+  EXPECT_EQ(screenRow(7), "four");
+  runner_->discardOutput();
+  EXPECT_EQ(runner_->runProgram({{"/bin/sh", "talk.sh"}, {}, 9}).outputLines.size(), 5u);
 }
 
 // The grace is the group's: a job that tidies up on SIGTERM may finish it
@@ -234,7 +291,7 @@ TEST_F(LinuxProgramRunnerTest, JobStillTidyingUpGetsTheGrace) {
   writeScript("hang.sh",
               "sh tidy.sh &\nwhile [ ! -s started.txt ]; do sleep 0.05; done\n"
               "kill -TERM $PPID\nwait\n");
-  EXPECT_EQ(runner_->runProgram(Words{"/bin/sh", "hang.sh"}), 128 + SIGTERM);
+  EXPECT_EQ(status(Words{"/bin/sh", "hang.sh"}), 128 + SIGTERM);
   EXPECT_EQ(fileText("tidied.txt"), "tidied\n");
 }
 

@@ -359,10 +359,8 @@ bool LinuxSerialLink::carrierPresent(const std::string& portName) {
   return closedPortCarrier(portName);
 }
 
-bool LinuxSerialLink::carrierPresent(const std::string& portName, std::int64_t nowMillis) {
-  // Asked after every line sent: while the last look holds, no look.
-  if (nowMillis < carrierSureUntil_ && fd_.isOpen() && portName == portName_) return true;
-  return carrierPresent(portName);
+const std::int64_t* LinuxSerialLink::carrierSureUntil(const std::string& portName) {
+  return fd_.isOpen() && portName == portName_ ? &carrierSureUntil_ : nullptr;
 }
 
 void LinuxSerialLink::meetHangUp() {

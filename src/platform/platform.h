@@ -8,6 +8,7 @@
 #include "platform/program_env.h"
 #include "platform/program_runner.h"
 #include "platform/serial_link.h"
+#include "platform/system_log.h"
 
 namespace door {
 
@@ -22,6 +23,7 @@ struct Platform {
   ProgramRunner& programs;
   ProgramEnv& program;
   LogFile& log;
+  SystemLog& systemLog;
 };
 
 }  // namespace door

@@ -27,8 +27,7 @@ constexpr PathOption kPathOptions[] = {
     {"--log", &DoorOptions::logPath},
 };
 
-// The options that stand alone. --check is seen before the options are read
-// (checkAsked), so here it is only taken.
+// The options that stand alone.
 struct FlagOption {
   std::string_view name;
   bool DoorOptions::*field;
@@ -37,7 +36,7 @@ constexpr FlagOption kFlagOptions[] = {
     {"--utf8", &DoorOptions::utf8},
     {"--help", &DoorOptions::help},
     {"--version", &DoorOptions::version},
-    {"--check", nullptr},
+    {"--check", &DoorOptions::check},
 };
 
 std::optional<std::string>* pathOption(DoorOptions& options, std::string_view name) {
@@ -47,9 +46,9 @@ std::optional<std::string>* pathOption(DoorOptions& options, std::string_view na
   return nullptr;
 }
 
-const FlagOption* flagOption(std::string_view name) {
+bool* flagOption(DoorOptions& options, std::string_view name) {
   for (const FlagOption& option : kFlagOptions) {
-    if (option.name == name) return &option;
+    if (option.name == name) return &(options.*option.field);
   }
   return nullptr;
 }
@@ -85,9 +84,9 @@ DoorOptions parseDoorOptions(const std::vector<std::string>& arguments) {
       }
       if (value.empty()) throw OptionError("Option " + name + " needs a path");
       *path = value;
-    } else if (const FlagOption* flag = flagOption(name)) {
+    } else if (bool* flag = flagOption(options, name)) {
       if (equals != std::string::npos) throw OptionError("Option " + name + " takes no value");
-      if (flag->field != nullptr) options.*flag->field = true;
+      *flag = true;
     } else {
       std::string shown = name.substr(0, kShownArgument);
       if (shown.size() < name.size()) shown += "...";
@@ -97,9 +96,9 @@ DoorOptions parseDoorOptions(const std::vector<std::string>& arguments) {
   return options;
 }
 
-DoorOptions readDoorOptions(Door& door) {
+void readDoorOptions(Door& door) {
   try {
-    return parseDoorOptions(door.program.arguments());
+    door.state.options = parseDoorOptions(door.program.arguments());
   } catch (const OptionError& error) {
     door.events.trapRunning = true;
     door.console.localSetColours(7, 0);
@@ -108,8 +107,9 @@ DoorOptions readDoorOptions(Door& door) {
   }
 }
 
-std::string dropFilePathOf(const DoorConfig& config, const DoorOptions& options) {
-  return options.dropFile.value_or(config.dropFilePath);
+void applyDropFileOption(Door& door) {
+  const std::optional<std::string>& dropFile = door.state.options.dropFile;
+  if (dropFile) door.state.config.dropFilePath = *dropFile;
 }
 
 }  // namespace door

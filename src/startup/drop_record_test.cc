@@ -13,13 +13,13 @@
 namespace door {
 namespace {
 
-using fakes::FakeFiles;
+using fakes::FakePlatform;
 using fakes::raisedBy;
 using fakes::RaisedError;
 
 class DropRecordTest : public ::testing::Test {
  protected:
-  static constexpr char kPath[] = "C:\\BBS\\CALLER.DAT";
+  DropRecordTest() { door.state.config.dropFilePath = "C:\\BBS\\CALLER.DAT"; }
 
   // A drop record with the given fields at their offsets, the rest blanks.
   static std::string record(const std::string& display, char graphics, const std::string& rate,
@@ -32,11 +32,14 @@ class DropRecordTest : public ::testing::Test {
     return bytes;
   }
 
-  static float lockFor(const std::string& tail) { return lockedRateOf(tail); }
+  float lockFor(const std::string& tail) {
+    door.state.options.commandTail = tail;
+    readRateOption(door);
+    return door.state.lockedRate;
+  }
 
-  CallerFacts readCaller(const std::string& path = kPath) { return door::readCaller(files, path); }
-
-  FakeFiles files;
+  FakePlatform fake;
+  Door door{vorbeckProfile(), fake.devices()};
 };
 
 TEST_F(DropRecordTest, RateOptionLocksTheRate) {
@@ -66,11 +69,12 @@ TEST_F(DropRecordTest, RateOptionLocksTheRate) {
 }
 
 TEST_F(DropRecordTest, ReadsTheFieldsItUses) {
-  files.contents["C:\\BBS\\CALLER.DAT"] =
+  fake.files.contents["C:\\BBS\\CALLER.DAT"] =
       record("-1", 'Y', " 2400", "JOHN Q PUBLIC") + std::string(128, 'x');
-  const CallerFacts state = readCaller();
-  EXPECT_TRUE(state.sysopDisplay);
-  EXPECT_EQ(state.graphicsMode, Graphics::ansi);
+  readDropRecord(door);
+  const DoorState& state = door.state;
+  EXPECT_EQ(state.sysopDisplay, -1);
+  EXPECT_EQ(state.graphicsMode, 2);
   EXPECT_EQ(state.baudText, " 2400");
   EXPECT_EQ(state.callerName, "JOHN Q PUBLIC            ");
 }
@@ -79,54 +83,42 @@ TEST_F(DropRecordTest, DisplayFlagAndGraphicsFlag) {
   const struct {
     std::string display;
     char graphics;
-    bool sysopDisplay;
-    Graphics graphicsMode;
+    float sysopDisplay;
+    float graphicsMode;
   } cases[] = {
-      {"-1", 'Y', true, Graphics::ansi},   {" 0", 'N', false, Graphics::plain},
-      {"  ", 'y', false, Graphics::plain}, {"1", '\0', false, Graphics::plain},
-      {"X", 'Y', false, Graphics::ansi},   {"-2", 'N', false, Graphics::plain},
-      {"-.", 'N', false, Graphics::plain}, {"99", 'N', false, Graphics::plain},
-      {"-1", 'N', true, Graphics::plain},
+      {"-1", 'Y', -1, 2}, {" 0", 'N', 0, 1}, {"  ", 'y', 0, 1}, {"1", '\0', 1, 1}, {"X", 'Y', 0, 2},
   };
   for (const auto& c : cases) {
-    files.contents["C:\\BBS\\CALLER.DAT"] = record(c.display, c.graphics, "2400", "A");
-    const CallerFacts caller = readCaller();
-    EXPECT_EQ(caller.sysopDisplay, c.sysopDisplay) << c.display;
-    EXPECT_EQ(caller.graphicsMode, c.graphicsMode) << c.graphics;
-  }
-}
-
-TEST_F(DropRecordTest, AMissingTextDropFileIsNotMadeAndLeavesTheAllowance) {
-  for (int visit = 1; visit <= 2; ++visit) {
-    const CallerFacts caller = readCaller("/bbs/node1/DOOR.SYS");
-    EXPECT_TRUE(files.contents.empty()) << "visit " << visit;
-    EXPECT_EQ(caller.baudText, std::string(5, '\0'));
-    EXPECT_EQ(allowedMinutesFor(30, caller), 30);
+    fake.files.contents["C:\\BBS\\CALLER.DAT"] = record(c.display, c.graphics, "2400", "A");
+    readDropRecord(door);
+    EXPECT_EQ(door.state.sysopDisplay, c.sysopDisplay) << c.display;
+    EXPECT_EQ(door.state.graphicsMode, c.graphicsMode) << c.graphics;
   }
 }
 
 TEST_F(DropRecordTest, AMissingFileIsCreatedAndReadsAsZeroBytes) {
-  const CallerFacts caller = readCaller();
-  EXPECT_TRUE(files.exists("C:\\BBS\\CALLER.DAT"));
-  EXPECT_EQ(caller.baudText, std::string(5, '\0'));
-  EXPECT_EQ(caller.callerName, std::string(25, '\0'));
-  EXPECT_EQ(caller.graphicsMode, Graphics::plain);
-  EXPECT_FALSE(caller.sysopDisplay);
+  readDropRecord(door);
+  EXPECT_TRUE(fake.files.exists("C:\\BBS\\CALLER.DAT"));
+  EXPECT_EQ(door.state.baudText, std::string(5, '\0'));
+  EXPECT_EQ(door.state.callerName, std::string(25, '\0'));
+  EXPECT_EQ(door.state.graphicsMode, 1);
+  EXPECT_EQ(door.state.sysopDisplay, 0);
 }
 
 TEST_F(DropRecordTest, AGarbledNameIsABadFileNameAndNothingIsCreated) {
   for (const std::string& name :
        {std::string("CALL\x01ER.DAT"), std::string("\x7f"), std::string()}) {
-    EXPECT_EQ(raisedBy([&] { readCaller(name); }), (RaisedError{kBadFileName, name}));
+    door.state.config.dropFilePath = name;
+    EXPECT_EQ(raisedBy([&] { readDropRecord(door); }), (RaisedError{kBadFileName, name}));
   }
-  EXPECT_TRUE(files.contents.empty());
+  EXPECT_TRUE(fake.files.contents.empty());
 }
 
 TEST_F(DropRecordTest, AShortFileReadsAsZeroBytesPastItsEnd) {
-  files.contents["C:\\BBS\\CALLER.DAT"] = record("-1", 'Y', "9600", "ANNE").substr(0, 90);
-  const CallerFacts caller = readCaller();
-  EXPECT_EQ(caller.baudText, "9600 ");
-  EXPECT_EQ(caller.callerName, "ANNE  " + std::string(19, '\0'));
+  fake.files.contents["C:\\BBS\\CALLER.DAT"] = record("-1", 'Y', "9600", "ANNE").substr(0, 90);
+  readDropRecord(door);
+  EXPECT_EQ(door.state.baudText, "9600 ");
+  EXPECT_EQ(door.state.callerName, "ANNE  " + std::string(19, '\0'));
 }
 
 TEST_F(DropRecordTest, TheDropFilesMinutesLeftCanOnlyShortenTheAllowance) {
@@ -135,28 +127,30 @@ TEST_F(DropRecordTest, TheDropFilesMinutesLeftCanOnlyShortenTheAllowance) {
     std::string minutesLeft;
     float allowed;
   } cases[] = {
-      {30, "10", 10},   {30, "45", 30}, {30, "30", 30},   {30, "0", 0},     {30, "-5", 0},
-      {30, "", 30},     {30, "x", 30},  {30, "1E39", 30}, {0.5, "10", 0.5}, {30, "2.5", 2.5},
-      {30, "7200", 30}, {0, "10", 0},   {-1, "0", -1},
+      {30, "10", 10},   {30, "45", 30},   {30, "30", 30},   {30, "0", 30},
+      {30, "-5", 30},   {30, "", 30},     {30, "x", 30},    {30, "1E39", 30},
+      {0.5, "10", 0.5}, {30, "2.5", 2.5}, {30, "7200", 30}, {0, "10", 0},
   };
   // 7200 is seconds written where minutes belong: KVRN.CFG's limit holds.
-  // No minutes left (0 or less) leave none; an allowance of 0 is already
-  // over and stays so.
+  // An allowance of 0 is already over and stays so.
+  door.state.config.dropFilePath = "/bbs/node4/DOOR32.SYS";
   for (const auto& c : cases) {
-    files.contents["/bbs/node4/DOOR32.SYS"] =
+    fake.files.contents["/bbs/node4/DOOR32.SYS"] =
         "2\r\n0\r\n38400\r\nBBS\r\n1\r\nAnne\r\nA\r\n20\r\n" + c.minutesLeft + "\r\n1\r\n4\r\n";
-    const CallerFacts caller = readCaller("/bbs/node4/DOOR32.SYS");
-    EXPECT_EQ(allowedMinutesFor(c.configured, caller), c.allowed)
+    door.state.config.allowedMinutes = c.configured;
+    readDropRecord(door);
+    EXPECT_EQ(door.state.config.allowedMinutes, c.allowed)
         << c.configured << " and \"" << c.minutesLeft << '"';
-    EXPECT_EQ(caller.node, "4");
+    EXPECT_EQ(door.state.callerNode, "4");
   }
 }
 
 TEST_F(DropRecordTest, ARecordLeavesTheAllowanceAndHasNoNode) {
-  files.contents["C:\\BBS\\CALLER.DAT"] = record("-1", 'Y', " 2400", "JOHN");
-  const CallerFacts caller = readCaller();
-  EXPECT_EQ(allowedMinutesFor(30, caller), 30);
-  EXPECT_EQ(caller.node, "");
+  fake.files.contents["C:\\BBS\\CALLER.DAT"] = record("-1", 'Y', " 2400", "JOHN");
+  door.state.config.allowedMinutes = 30;
+  readDropRecord(door);
+  EXPECT_EQ(door.state.config.allowedMinutes, 30);
+  EXPECT_EQ(door.state.callerNode, "");
 }
 
 TEST_F(DropRecordTest, RateOverrideReplacesANumericRate) {
@@ -174,14 +168,19 @@ TEST_F(DropRecordTest, RateOverrideReplacesANumericRate) {
       {2400, "14400", " 2400"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(rateAfterLock(c.lockedRate, c.baudText), c.after)
-        << c.lockedRate << " over \"" << c.baudText << '"';
+    door.state.lockedRate = c.lockedRate;
+    door.state.baudText = c.baudText;
+    applyRateOverride(door);
+    EXPECT_EQ(door.state.baudText, c.after) << c.lockedRate << " over \"" << c.baudText << '"';
   }
 }
 
 TEST_F(DropRecordTest, ZeroLockFromTheCommandLineKeepsTheRate) {
-  files.contents["C:\\BBS\\CALLER.DAT"] = record(" 0", 'N', " 2400", "A");
-  EXPECT_EQ(rateAfterLock(lockFor("/C=0"), readCaller().baudText), " 2400");
+  fake.files.contents["C:\\BBS\\CALLER.DAT"] = record(" 0", 'N', " 2400", "A");
+  lockFor("/C=0");
+  readDropRecord(door);
+  applyRateOverride(door);
+  EXPECT_EQ(door.state.baudText, " 2400");
 }
 
 }  // namespace

@@ -19,9 +19,9 @@ constexpr std::size_t kReportWidth = 79;
 // the door's.
 std::string endReason(Door& door, const RuntimeError& error) {
   if (error.code() == kDeviceIoError) {
-    if (door.program.terminationRequested()) return "signal";
+    if (door.program.terminationRequested()) return signalEndReason(door);
     try {
-      if (!door.state.localMode && !carrierPresent(door)) return "hang-up";
+      if (door.state.localMode != 1 && !carrierPresent(door)) return "hang-up";
     } catch (...) {
     }
   }
@@ -68,7 +68,17 @@ int runTrapped(const std::function<int()>& program,
 
 void onRuntimeError(Door& door, const RuntimeError& error) {
   door.events.trapRunning = true;
-  noteVisitEnd(door, endReason(door, error));
+  const std::string reason = endReason(door, error);
+  noteVisitEnd(door, reason);
+  // The silent ones too: with the caller on the door's own terminal, or a
+  // BBS that clears the screen, nothing else is left to read.
+  if (reason.starts_with("error ")) {
+    const std::string caller = unpaddedName(door.state.callerName);
+    reportToSystemLog(door, SystemLog::Priority::error,
+                      std::string(door.state.visitClockStarted ? "visit" : "start-up") +
+                          (caller.empty() ? "" : " of caller " + quotedForLog(caller)) +
+                          " ended by " + reason);
+  }
   if (error.code() != kDeviceIoError && error.code() != kOverflow) {
     door.console.localSetColours(7, 0);
     door.console.localPrintLine(errorReport(error));

@@ -11,6 +11,7 @@
 #include "platform/linux_platform.h"
 #include "platform/linux_serial_link.h"
 #include "platform/linux_setup_facts.h"
+#include "platform/linux_system_log.h"
 #include "startup/door_check.h"
 #include "startup/error_trap.h"
 #include "startup/program_info.h"
@@ -40,10 +41,8 @@ int runCheck(const VariantProfile& profile, const std::vector<std::string>& argu
         LinuxFiles files;
         LinuxSerialLink serial({{STDIN_FILENO, STDOUT_FILENO}, {}});
         LinuxSetupFacts facts;
-        // Run by the BBS, the report goes to the caller's terminal, raw.
-        return printCheck(profile, arguments, {files, serial, facts}, [&](const std::string& text) {
-          return printed(profile, lineEndsForStandardOutput(text));
-        });
+        return printCheck(profile, arguments, {files, serial, facts},
+                          [&](const std::string& text) { return printed(profile, text); });
       },
       [&](const std::string& report) {
         std::fprintf(stderr, "%s: the check stopped: %s\n", profile.program.c_str(),
@@ -62,10 +61,13 @@ int programMain(const VariantProfile& profile, int argc, char** argv) {
   if (checkAsked(arguments)) return runCheck(profile, arguments);
   return runTrapped(
       [&] {
-        LinuxPlatform platform(argc, argv);
+        LinuxPlatform platform(profile.program, argc, argv);
         return startDoor(profile, platform.devices());
       },
-      reportWithoutConsole);
+      [&](const std::string& report) {
+        reportWithoutConsole(report);
+        LinuxSystemLog(profile.program).report(SystemLog::Priority::error, "start-up failed: " + report);
+      });
 }
 
 }  // namespace door

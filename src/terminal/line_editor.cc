@@ -22,40 +22,30 @@ constexpr std::size_t kTypeAheadLimit = 32767;
 // mode) or a keyboard whose input ended (in local mode) is noticed within a
 // second even when nothing else happens.
 constexpr int kIdleCheckMillis = 1000;
-// A character taken back: cursor left, blank, cursor left, on each screen.
-constexpr std::string_view kLocalErase = "\x1d \x1d";
-constexpr std::string_view kRemoteErase = "\b \b";
 
 [[noreturn]] void logOff(Door& door) {
+  DoorState& s = door.state;
+  s.lineText = "NO INPUT IN " + s.config.idleLimitText + " MINUTES! YOU'RE LOGGED OFF!";
   noteVisitEnd(door, "idle");
-  printLine(door,
-            "NO INPUT IN " + door.state.config.idleLimitText + " MINUTES! YOU'RE LOGGED OFF!");
+  printLine(door);
   leaveDoor(door);
 }
 
 // One key from the first source that has one: queued answers, the local
-// keyboard, then the caller. Empty when none has; `tookByte` tells whether
-// a byte of the caller's went into a key still to come (a sequence), so
-// that the next one is looked for at once.
-std::string takeKey(Door& door, bool& tookByte) {
-  std::string& typeAhead = door.terminal.typeAhead;
-  tookByte = false;
-  if (!typeAhead.empty()) {
-    std::string key(1, typeAhead.front());
-    typeAhead.erase(0, 1);
+// keyboard, then the caller. Empty when none has.
+std::string takeKey(Door& door) {
+  DoorState& s = door.state;
+  if (!s.typeAhead.empty()) {
+    std::string key(1, s.typeAhead.front());
+    s.typeAhead.erase(0, 1);
     return key;
   }
   watchCarrier(door);
   std::string key = door.keyboard.keyboardPoll();
   if (!key.empty()) return key;
-  CallerInput& caller = door.terminal.callerInput;
-  if (!caller.ready() && !door.state.localMode && door.serial.serialInputReady()) {
-    // A link that speaks UTF-8 to the caller has turned it into code page
-    // 437 already.
-    caller.feed(door.serial.serialReadChar(), !door.state.options.utf8);
-    tookByte = true;
+  if (s.localMode != 1 && door.serial.serialInputReady()) {
+    return std::string(1, door.serial.serialReadChar());
   }
-  if (caller.ready()) return std::string(1, caller.take());
   return {};
 }
 
@@ -75,42 +65,45 @@ KeyKind classify(const std::string& key) {
 }
 
 void echoAndStore(Door& door, const std::string& key) {
-  TerminalState& t = door.terminal;
+  DoorState& s = door.state;
   // The echo comes first: a character typed into a full line is seen but
   // not kept.
   if (localCopyWanted(door)) door.console.localPrint(key);
-  if (!door.state.localMode) door.serial.serialWrite(key);
-  if (t.editBuffer.size() >= kLineLimit) return;
-  t.editBuffer += key;
-  t.answerOpen = true;
+  if (s.localMode != 1) door.serial.serialWrite(key);
+  if (s.editBuffer.size() >= kLineLimit) return;
+  s.editBuffer += key;
+  s.outText = key;
+  s.noNewline = 1;
   watchCarrier(door);
 }
 
 void erase(Door& door) {
-  TerminalState& t = door.terminal;
-  if (t.editBuffer.empty()) return;
-  t.editBuffer.pop_back();
+  DoorState& s = door.state;
+  if (s.editBuffer.empty()) return;
+  s.editBuffer.pop_back();
   // The local screen takes back only what it was shown.
-  if (localCopyWanted(door)) door.console.localPrint(kLocalErase);
-  if (!door.state.localMode) door.serial.serialWrite(kRemoteErase);
+  if (localCopyWanted(door)) door.console.localPrint(s.localErase);
+  if (s.localMode != 1) door.serial.serialWrite(s.remoteErase);
 }
 
 // "a;b;c" keeps "a" as this line and queues "b" CR "c" CR for the next ones.
-void splitAnswers(TerminalState& t) {
-  const std::size_t first = t.editBuffer.find(';');
+void splitAnswers(DoorState& s) {
+  const std::size_t first = s.editBuffer.find(';');
   if (first == std::string::npos) return;
-  t.typeAhead += t.editBuffer.substr(first + 1);
-  t.editBuffer.resize(first);
-  std::replace(t.typeAhead.begin(), t.typeAhead.end(), ';', '\r');
-  t.typeAhead += '\r';
-  if (t.typeAhead.size() > kTypeAheadLimit) t.typeAhead.resize(kTypeAheadLimit);
+  s.typeAhead += s.editBuffer.substr(first + 1);
+  s.editBuffer.resize(first);
+  std::replace(s.typeAhead.begin(), s.typeAhead.end(), ';', '\r');
+  s.typeAhead += '\r';
+  if (s.typeAhead.size() > kTypeAheadLimit) s.typeAhead.resize(kTypeAheadLimit);
 }
 
-// The line end; the answer is what was typed before the first ';'.
-std::string endLine(Door& door) {
-  emitText(door, "", false);
-  splitAnswers(door.terminal);
-  return std::move(door.terminal.editBuffer);
+void endLine(Door& door) {
+  DoorState& s = door.state;
+  s.noNewline = 0;
+  s.outText.clear();
+  emitText(door);
+  splitAnswers(s);
+  s.noNewline = 0;
 }
 
 void waitForKey(Door& door) {
@@ -119,28 +112,27 @@ void waitForKey(Door& door) {
 
 }  // namespace
 
-std::string editLine(Door& door) {
-  const DoorState& s = door.state;
-  door.terminal.editBuffer.clear();
+void editLine(Door& door) {
+  DoorState& s = door.state;
+  s.editBuffer.clear();
   // The whole line has to be finished within the limit: typing does not
   // move the deadline.
-  const float idleDeadline = secondsOfDay(door) + 60 * numericValue(s.config.idleLimitText);
+  s.idleDeadline = secondsOfDay(door) + 60 * numericValue(s.config.idleLimitText);
   for (;;) {
     pollEvents(door);
     const float now = secondsOfDay(door);
-    if (now > idleDeadline && !s.localMode) logOff(door);
-    bool tookByte = false;
-    const std::string key = takeKey(door, tookByte);
+    if (now > s.idleDeadline && s.localMode != 1) logOff(door);
+    const std::string key = takeKey(door);
     if (key.empty()) {
-      if (tookByte) continue;
       // Nobody is left to answer a local visit: it ends as an idle one.
-      if (s.localMode && door.keyboard.keyboardEnded()) logOff(door);
+      if (s.localMode == 1 && door.keyboard.keyboardEnded()) logOff(door);
       waitForKey(door);
       continue;
     }
     switch (classify(key)) {
       case KeyKind::kEnter:
-        return endLine(door);
+        endLine(door);
+        return;
       case KeyKind::kErase:
         erase(door);
         break;
@@ -153,12 +145,18 @@ std::string editLine(Door& door) {
   }
 }
 
-std::string ask(Door& door, float colour, std::string_view question) {
-  printPrompt(door, question, colour);
+void readLine(Door& door) {
+  editLine(door);
+  door.state.lineText = door.state.editBuffer;
+}
+
+void ask(Door& door, float colour, const std::string& question) {
+  door.state.currentColour = colour;
+  door.state.lineText = question;
+  printPrompt(door);
   pollEvents(door);
-  std::string answer = editLine(door);
+  readLine(door);
   pollEvents(door);
-  return answer;
 }
 
 }  // namespace door

@@ -31,13 +31,14 @@ std::optional<std::string> awaitFile(DoorSession& door, const std::string& name)
   return std::nullopt;
 }
 
-// A visit whose batch file is the script, the caller's request made and
-// the batch file seen running: it wrote the file marker (what that holds is
-// in marked).
+// A visit with --log whose batch file is the script, the caller's request
+// made and the batch file seen running: it wrote the file marker (what that
+// holds is in marked). The hang-up grace is a second, so no test waits for
+// the operator's minutes.
 class RunningBatchFile {
  public:
-  RunningBatchFile(const std::string& script, const std::string& marker)
-      : visit_("KVRN2", files_, setupWith(script)) {
+  RunningBatchFile(const std::string& script, const std::string& marker, bool ownTerminal = false)
+      : visit_("KVRN2", filesFor(ownTerminal), setupWith(script, ownTerminal)) {
     visit_.answer("3", kMenuPromptColour);
     visit_.expect(visit_.bytes().prompt(files_.menu.lines[5] + " ", 7));
     visit_.answer("GAME.ZIP", 7);
@@ -50,11 +51,19 @@ class RunningBatchFile {
   ScriptedVisit& visit() { return visit_; }
   DoorSession& door() { return visit_.door(); }
   const std::string& marked() const { return marked_; }
+  std::string log() { return door().readFile("visits.log").value_or(""); }
 
  private:
-  SessionSetup setupWith(const std::string& script) {
+  const VisitFiles& filesFor(bool ownTerminal) {
+    if (ownTerminal) files_.config.port = "/dev/stdin";
+    return files_;
+  }
+  SessionSetup setupWith(const std::string& script, bool ownTerminal) {
     SessionSetup setup = visitSetup("KVRN2", files_);
     setup.files["KVRN3.BAT"] = script;
+    setup.arguments = {"--log", "visits.log"};
+    setup.environment["KVRN_HANGUP_GRACE"] = "1";
+    setup.callerOnOwnTerminal = ownTerminal;
     return setup;
   }
 
@@ -63,22 +72,28 @@ class RunningBatchFile {
   std::string marked_;
 };
 
+constexpr const char* kKept = "GAME.ZIP 2 2400 VOL7\r\n";
+
 struct SignalCase {
   const char* name;
   int signal;
-  const char* batch;
+  const char* signalName;
+  const char* batch = "";
 };
 
 // Failure messages name the case.
-void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const SignalCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class BatchFileSignalTest : public ::testing::TestWithParam<SignalCase> {};
 
-// The BBS asks the door to end while the batch file hangs: the batch
-// file's whole process group ends (SIGKILL for what ignores SIGTERM), then
-// the door, as those signals end it elsewhere: status 0, no more texts for
-// the caller, the operator's terminal given back.
-TEST_P(BatchFileSignalTest, TerminationEndsTheBatchFileAndTheDoor) {
+// The BBS or the system asks the door to end while the batch file hangs:
+// the batch file's whole process group ends at once (SIGKILL for what
+// ignores SIGTERM), its request is kept in UNSENT.LOG, then the door ends
+// as those signals end it elsewhere: status 0, no more texts for the
+// caller, the operator's terminal given back, the end logged.
+TEST_P(BatchFileSignalTest, EndingSignalEndsTheBatchFileKeepsTheRequestAndEndsTheDoor) {
   const SignalCase& c = GetParam();
   RunningBatchFile batch(std::string(c.batch) + "sleep 100000 &\necho $! > JOB.PID\nwait\n",
                          "JOB.PID");
@@ -88,12 +103,19 @@ TEST_P(BatchFileSignalTest, TerminationEndsTheBatchFileAndTheDoor) {
   const pid_t job = std::atoi(batch.marked().c_str());
   ASSERT_GT(job, 0);
   EXPECT_TRUE(fakes::processEndsSoon(job)) << "the batch file's job still runs";
+  EXPECT_EQ(batch.door().readFile("UNSENT.LOG"), kKept);
+  const std::string name = std::string("SIG") + c.signalName;
+  EXPECT_NE(batch.log().find("(ended by " + name + ") kept in UNSENT.LOG\n"), std::string::npos)
+      << batch.log();
+  EXPECT_TRUE(batch.log().ends_with(": end signal " + name + "\n")) << batch.log();
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    HangUpAndTerminate, BatchFileSignalTest,
-    ::testing::Values(SignalCase{"Term", SIGTERM, ""}, SignalCase{"Hup", SIGHUP, ""},
-                      SignalCase{"TermIgnored", SIGTERM, "trap '' TERM HUP\n"}),
+    EndingSignals, BatchFileSignalTest,
+    ::testing::Values(SignalCase{"Term", SIGTERM, "TERM"}, SignalCase{"Int", SIGINT, "INT"},
+                      SignalCase{"Quit", SIGQUIT, "QUIT"}, SignalCase{"Alrm", SIGALRM, "ALRM"},
+                      SignalCase{"Usr1", SIGUSR1, "USR1"}, SignalCase{"Usr2", SIGUSR2, "USR2"},
+                      SignalCase{"TermIgnored", SIGTERM, "TERM", "trap '' TERM HUP INT\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A door killed outright does not leave its batch file running unknown:
@@ -108,15 +130,61 @@ TEST(BatchFileTest, DoorKilledSendsTheBatchFileSigterm) {
   EXPECT_EQ(awaitFile(batch.door(), "GOT.TXT"), "TERM\n");
 }
 
+struct HangUpCase {
+  const char* name;
+  bool signal;       // SIGHUP to the door, else the caller's line closed
+  bool ownTerminal;  // the caller on the door's own terminal
+};
+
+void PrintTo(const HangUpCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class BatchFileHangUpTest : public ::testing::TestWithParam<HangUpCase> {
+ protected:
+  void hangUp(RunningBatchFile& batch) {
+    if (GetParam().signal) {
+      ASSERT_EQ(::kill(batch.door().pid(), SIGHUP), 0);
+    } else {
+      batch.door().hangUp();
+    }
+  }
+};
+
 // A caller who hangs up while the batch file runs does not stop it: the
-// door waits for it (it may be restoring), then ends for the lost carrier.
-TEST(BatchFileTest, HangUpWaitsForTheBatchFile) {
-  RunningBatchFile batch("echo started > STARTED.TXT\nsleep 1\necho done > DONE.TXT\n",
-                         "STARTED.TXT");
-  batch.door().hangUp();
+// door waits for it (it may be restoring), keeps nothing, then ends for the
+// hang-up.
+TEST_P(BatchFileHangUpTest, HangUpLetsTheBatchFileFinish) {
+  RunningBatchFile batch("echo started > STARTED.TXT\nsleep 0.7\necho done > DONE.TXT\n",
+                         "STARTED.TXT", GetParam().ownTerminal);
+  hangUp(batch);
   EXPECT_EQ(batch.door().waitForExit(), 0);
   EXPECT_EQ(batch.door().readFile("DONE.TXT"), "done\n");
+  EXPECT_FALSE(batch.door().readFile("UNSENT.LOG"));
+  EXPECT_NE(batch.log().find("\"VOL7\" exit 0\n"), std::string::npos) << batch.log();
+  EXPECT_TRUE(batch.log().ends_with(": end hang-up\n")) << batch.log();
+  EXPECT_TRUE(batch.door().terminalGivenBack());
 }
+
+// One that outlasts the grace is ended as for SIGTERM, and its request is
+// kept.
+TEST_P(BatchFileHangUpTest, BatchFilePastTheGraceIsEndedAndItsRequestKept) {
+  RunningBatchFile batch("echo started > STARTED.TXT\nsleep 100000\necho done > DONE.TXT\n",
+                         "STARTED.TXT", GetParam().ownTerminal);
+  hangUp(batch);
+  EXPECT_EQ(batch.door().waitForExit(), 0);
+  EXPECT_FALSE(batch.door().readFile("DONE.TXT"));
+  EXPECT_EQ(batch.door().readFile("UNSENT.LOG"), kKept);
+  EXPECT_NE(batch.log().find("exit 143 (ended by hang-up) kept in UNSENT.LOG\n"), std::string::npos)
+      << batch.log();
+  EXPECT_TRUE(batch.log().ends_with(": end hang-up\n")) << batch.log();
+}
+
+INSTANTIATE_TEST_SUITE_P(SignalAndLine, BatchFileHangUpTest,
+                         ::testing::Values(HangUpCase{"Sighup", true, false},
+                                           HangUpCase{"LineClosed", false, false},
+                                           HangUpCase{"SighupOwnTerminal", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The operator's F8 while the batch file runs does not end the visit: the
 // caller hears that the file should be restored and answers the closing

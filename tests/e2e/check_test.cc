@@ -6,13 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e/visit.h"
-#include "fakes/scratch_directory.h"
 #include "fakes/text_lines.h"
 
 namespace door::e2e {
@@ -61,40 +59,6 @@ TEST(CheckOptionTest, ADoorDirectoryInPlaceIsAllOkWithTheCallersLineRemote) {
   for (const std::string& line : run.lines) EXPECT_TRUE(line.starts_with("ok       ")) << line;
   EXPECT_TRUE(hasLine(run.lines, "ok       port \"COM2\" (/dev/pts/")) << run.report;
   EXPECT_TRUE(hasLine(run.lines, "ok       mode: remote, the caller on \"COM2\" at \"2400 \""))
-      << run.report;
-}
-
-// Before the BBS's first visit, or after a visit whose drop file the BBS
-// removed, the file --drop-file names is not there: in a directory that
-// is, the set-up is right.
-TEST(CheckOptionTest, AnAbsentDropFileOnTheCommandLineIsTheBbssToWrite) {
-  SessionSetup setup;
-  setup.files = doorFiles(VisitFiles{});
-  setup.files["node1/.keep"] = "";
-  setup.arguments = {"--drop-file", "node1/DOOR32.SYS"};
-  const CheckRun run = runCheck(setup);
-  EXPECT_EQ(run.status, 0) << run.report;
-  EXPECT_TRUE(hasLine(run.lines,
-                      "ok       drop file \"node1/DOOR32.SYS\": DOOR32.SYS format, not there now: "
-                      "the BBS writes it for each visit, into node1, which is there"))
-      << run.report;
-}
-
-// An editor's copy beside the door's file: the check names both and the
-// one the door reads, the exact name first.
-TEST(CheckOptionTest, ASecondDoorFileDifferingOnlyInLetterCaseIsNamed) {
-  fakes::ScratchDirectory directory("kvrn-twins");
-  for (const auto& [name, bytes] : doorFiles(VisitFiles{})) {
-    std::ofstream(directory.path() / name, std::ios::binary) << bytes;
-  }
-  std::ofstream(directory.path() / "kvrn.cfg", std::ios::binary) << "an old copy\r\n";
-  SessionSetup setup;
-  setup.sharedDirectory = directory.string();
-  const CheckRun run = runCheck(setup);
-  EXPECT_EQ(run.status, 1) << run.report;
-  EXPECT_TRUE(hasLine(run.lines,
-                      "wrong    KVRN.CFG: kvrn.cfg is there too, differing only in letter case; "
-                      "the door reads KVRN.CFG"))
       << run.report;
 }
 

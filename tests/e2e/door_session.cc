@@ -85,6 +85,12 @@ void writeFile(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path.string());
+  // A script with its own "#!" line is run as a program: the operator
+  // makes it executable, as the examples are.
+  if (bytes.starts_with("#!")) {
+    fs::permissions(path, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+                    fs::perm_options::add);
+  }
 }
 
 std::string lowerCase(std::string text) {

@@ -103,20 +103,18 @@ TEST(RestoreRequestVisitTest, TypeAheadRunsAWholeRequest) {
   visit.ended();
 }
 
-// Answers too long for the command line end the visit through the error
-// trap: no message that the file should be restored, no goodbye, a report
-// for the operator, and status 0.
-TEST(RestoreRequestVisitTest, AnswersTooLongForTheCommandLine) {
+// Answers longer than a DOS command line would take (a 58-character name
+// and a 59-character note) reach the batch file whole.
+TEST(RestoreRequestVisitTest, LongAnswersReachTheBatchFileWhole) {
   VisitFiles files;
   ScriptedVisit visit("KVRN2", files);
-  visit.answer("3", kMenuPromptColour);
-  visit.expect(visit.bytes().prompt(files.menu.lines[5] + " ", 7));
-  visit.answer(std::string(60, 'F'), 7);
-  visit.expect(visit.bytes().prompt(files.menu.lines[6] + " ", 4));
-  visit.answer(std::string(60, 'V'), 4);
+  const std::string name(58, 'F');
+  const std::string note(59, 'V');
+  visit.request(name, note);
+  visit.closingAnswer("Y");
+  visit.goodbye();
   visit.ended();
-  EXPECT_FALSE(visit.door().readFile("ARGS.TXT"));
-  EXPECT_TRUE(waitForScreen(visit.door(), "Error 5")) << operatorScreen(visit.door()).text();
+  EXPECT_EQ(visit.door().readFile("ARGS.TXT"), "[" + name + "]\n[2]\n[2400]\n[" + note + "]\n");
 }
 
 // Without a batch file the caller hears that the file should be restored

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <ostream>
+#include <string>
+
 #include "e2e/visit.h"
 
 namespace door::e2e {
@@ -116,22 +119,49 @@ TEST(WaysOutTest, NoDropRecordMeansLocalMode) {
   EXPECT_EQ(door.readFile(files.config.dropFile), "");
 }
 
-class VisitSignalTest : public ::testing::TestWithParam<int> {};
+struct VisitSignalCase {
+  const char* name;
+  int signal;
+  const char* logged;  // how the visit log names the end
+  bool ownTerminal = false;
+};
 
-// The BBS (or the system) asks the door to end: it does so at once, with
-// status 0, no goodbye and the operator's terminal given back.
-TEST_P(VisitSignalTest, TerminationSignalEndsTheVisitQuietly) {
-  VisitFiles files;
-  ScriptedVisit visit("KVRN2", files);
-  ASSERT_EQ(::kill(visit.door().pid(), GetParam()), 0);
-  visit.ended();
-  EXPECT_TRUE(visit.door().terminalGivenBack());
+void PrintTo(const VisitSignalCase& c, std::ostream* out) {
+  *out << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(HangUpAndTerminate, VisitSignalTest, ::testing::Values(SIGHUP, SIGTERM),
-                         [](const auto& info) {
-                           return std::string(info.param == SIGHUP ? "Hup" : "Term");
-                         });
+class VisitSignalTest : public ::testing::TestWithParam<VisitSignalCase> {};
+
+// The BBS (or the system) asks the door to end: it does so at once, with
+// status 0, no goodbye, the operator's terminal (or the caller's, when the
+// caller is on the door's own terminal) given back, and the end logged.
+TEST_P(VisitSignalTest, EndingSignalEndsTheVisitQuietly) {
+  const VisitSignalCase& c = GetParam();
+  VisitFiles files;
+  if (c.ownTerminal) files.config.port = "/dev/stdin";
+  SessionSetup setup = visitSetup("KVRN2", files);
+  setup.callerOnOwnTerminal = c.ownTerminal;
+  setup.arguments = {"--log", "visits.log"};
+  ScriptedVisit visit("KVRN2", files, setup);
+  ASSERT_EQ(::kill(visit.door().pid(), c.signal), 0);
+  visit.ended();
+  EXPECT_TRUE(visit.door().terminalGivenBack());
+  const std::string log = visit.door().readFile("visits.log").value_or("");
+  EXPECT_TRUE(log.ends_with(std::string(": end ") + c.logged + "\n")) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EndingSignals, VisitSignalTest,
+    ::testing::Values(VisitSignalCase{"Hup", SIGHUP, "hang-up"},
+                      VisitSignalCase{"Term", SIGTERM, "signal SIGTERM"},
+                      VisitSignalCase{"Int", SIGINT, "signal SIGINT"},
+                      VisitSignalCase{"Quit", SIGQUIT, "signal SIGQUIT"},
+                      VisitSignalCase{"Alrm", SIGALRM, "signal SIGALRM"},
+                      VisitSignalCase{"Usr1", SIGUSR1, "signal SIGUSR1"},
+                      VisitSignalCase{"Usr2", SIGUSR2, "signal SIGUSR2"},
+                      VisitSignalCase{"IntOnOwnTerminal", SIGINT, "signal SIGINT", true},
+                      VisitSignalCase{"QuitOnOwnTerminal", SIGQUIT, "signal SIGQUIT", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct FailureCase {
   const char* name;

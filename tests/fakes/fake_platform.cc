@@ -206,14 +206,19 @@ std::optional<std::string> FakeFiles::findFile(const std::string& name) {
 void FakeFiles::remove(const std::string& name) {
   const auto found = contents.find(resolve(name));
   if (found == contents.end()) return;
+  if (failingRemoves.count(found->first)) throw RuntimeError(kPermissionDenied, name);
   removed.emplace_back(found->first, found->second);
   contents.erase(found);
 }
 
-int FakeProgramRunner::runProgram(const std::vector<std::string>& argv) {
+ProgramEnd FakeProgramRunner::runProgram(const ProgramRun& run) {
+  const std::vector<std::string>& argv = run.argv;
   if (missing.count(argv.at(0))) throw RuntimeError(kFileNotFound, argv[0]);
   runs.push_back(argv);
-  return onRun ? onRun(argv) : 0;
+  watchedCaller.push_back(static_cast<bool>(run.callerGone));
+  ProgramEnd result = end;
+  result.exitStatus = onRun ? onRun(argv) : end.exitStatus;
+  return result;
 }
 
 std::string FakeProgramEnv::variable(const std::string& name) {

@@ -68,9 +68,8 @@ class FakeSerialLink : public SerialLink {
     return !ownTerminalPort.empty() && portName == ownTerminalPort;
   }
   bool carrierPresent(const std::string& portName) override;
-  bool carrierPresent(const std::string& portName, std::int64_t nowMillis) override {
-    if (carrierSure && nowMillis < *carrierSure) return true;
-    return carrierPresent(portName);
+  const std::int64_t* carrierSureUntil(const std::string&) override {
+    return carrierSure ? &*carrierSure : nullptr;
   }
   PortFacts describePort(const std::string&) override { return port; }
   void flush() override {}
@@ -131,7 +130,7 @@ class FakeKeyboard : public Keyboard {
 
   std::deque<std::string> keys;
   int hotKeys = 0;
-  bool atEnd = false;                       // the keys typed are the last ones
+  bool atEnd = false;  // the keys typed are the last ones
   std::optional<std::int64_t> hotKeyQuiet;  // kept by no keyboard unless set
 };
 
@@ -153,6 +152,7 @@ class FakeFiles : public Files {
   std::map<std::string, std::string> contents;
   std::set<std::string> directories;    // names that are directories
   std::set<std::string> failingCloses;  // closing these after writing is error 61
+  std::set<std::string> failingRemoves;  // deleting these is error 70
   // Each file deleted, with what it held then, in order.
   std::vector<std::pair<std::string, std::string>> removed;
 };
@@ -161,11 +161,15 @@ class FakeFiles : public Files {
 // in its place.
 class FakeProgramRunner : public ProgramRunner {
  public:
-  int runProgram(const std::vector<std::string>& argv) override;
+  ProgramEnd runProgram(const ProgramRun& run) override;
 
   std::vector<std::vector<std::string>> runs;
+  // Whether each run was given a way to tell that the caller hung up.
+  std::vector<bool> watchedCaller;
   // What the program does; its result is the exit status.
   std::function<int(const std::vector<std::string>&)> onRun;
+  // What the program's end says besides its status (endedBy, output).
+  ProgramEnd end;
   // Programs that cannot be started (error 53).
   std::set<std::string> missing;
 };
@@ -175,10 +179,12 @@ class FakeProgramEnv : public ProgramEnv {
   std::vector<std::string> arguments() override { return args; }
   std::string variable(const std::string& name) override;
   bool terminationRequested() override { return terminate; }
+  std::string_view endSignal() override { return terminate ? signal : std::string_view(); }
 
   std::vector<std::string> args;
   std::map<std::string, std::string> variables;
   bool terminate = false;
+  std::string signal = "SIGTERM";  // the signal that terminate stands for
 };
 
 // The log in memory: the lines appended, or the fault each call reports.
@@ -195,6 +201,22 @@ class FakeLogFile : public LogFile {
   std::vector<std::string> lines;
 };
 
+// The system log in memory: each message with its priority.
+class FakeSystemLog : public SystemLog {
+ public:
+  void report(Priority priority, std::string_view message) override {
+    messages.emplace_back(priority, message);
+  }
+  // The messages alone, for simple assertions.
+  std::vector<std::string> texts() const {
+    std::vector<std::string> out;
+    for (const auto& [priority, text] : messages) out.push_back(text);
+    return out;
+  }
+
+  std::vector<std::pair<Priority, std::string>> messages;
+};
+
 // One set of fake devices.
 struct FakePlatform {
   FakeSerialLink serial;
@@ -205,9 +227,10 @@ struct FakePlatform {
   FakeProgramRunner programs;
   FakeProgramEnv program;
   FakeLogFile log;
+  FakeSystemLog systemLog;
 
   Platform devices() {
-    return Platform{serial, console, keyboard, clock, files, programs, program, log};
+    return Platform{serial, console, keyboard, clock, files, programs, program, log, systemLog};
   }
 };
 
