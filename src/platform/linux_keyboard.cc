@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <limits>
 #include <cerrno>
+#include <limits>
 #include <utility>
 
 namespace door {
@@ -18,7 +18,9 @@ constexpr int kReadsPerLook = 8;
 constexpr std::int64_t kNoMoment = std::numeric_limits<std::int64_t>::min();
 
 // Keys arrive one by one, unechoed, with no signal keys and no flow
-// control. The console usually set all of this already.
+// control. The console usually set all of this already. Not cfmakeraw:
+// the terminal's output settings (OPOST, the character size) are the
+// operator's screen's and stay as they are.
 termios keyboardSettings(termios settings) {
   settings.c_lflag &= ~(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
   settings.c_iflag &= ~(ICRNL | INLCR | IGNCR | IXON | ISTRIP | BRKINT);

@@ -145,12 +145,14 @@ bool LinuxSerialLink::isDoorsOwnTerminal(const std::string& portName) {
 // instead at every received byte.
 void LinuxSerialLink::configure(std::optional<speed_t> speed) {
   termios settings = found_;
-  settings.c_iflag &= ~(IGNBRK | BRKINT | IGNPAR | PARMRK | INPCK | ISTRIP | INLCR | IGNCR | ICRNL |
-                        IXON | IXOFF | IXANY | IMAXBEL | IUTF8);
-  settings.c_oflag &= ~OPOST;
-  settings.c_lflag &= ~(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN);
-  settings.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS | HUPCL);
-  settings.c_cflag |= CS8 | CREAD | CLOCAL;
+  ::cfmakeraw(&settings);
+  // Beyond the raw mode: no parity checks, no input flow control or
+  // UTF-8 erase, one stop bit, no hardware flow control, no hang-up on
+  // close, the receiver on and the modem lines ignored.
+  settings.c_iflag &= ~(IGNPAR | INPCK | IXOFF | IXANY | IMAXBEL | IUTF8);
+  settings.c_lflag &= ~(ECHOE | ECHOK);
+  settings.c_cflag &= ~(CSTOPB | CRTSCTS | HUPCL);
+  settings.c_cflag |= CREAD | CLOCAL;
   settings.c_cc[VMIN] = 1;
   settings.c_cc[VTIME] = 0;
   if (speed) {
