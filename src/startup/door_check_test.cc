@@ -140,6 +140,13 @@ TEST(DoorCheckTest, ADoorDirectoryInPlaceHasALineForEveryItemAllOk) {
             "port \"COM2\" (/dev/ttyS1): a serial port, carrier present");
   EXPECT_EQ(lineOf(lines, "mode").text, "mode: remote, the caller on \"COM2\" at \" 2400\"");
   EXPECT_EQ(lineOf(lines, "KVRN3.BAT").text, "KVRN3.BAT: found, run by /bin/sh");
+  // A file with its own line is run by it, when it may be run.
+  DoorDirectory ownLine;
+  ownLine.fake.files.contents["KVRN3.BAT"] = "#!/bin/bash\necho\n";
+  ownLine.facts.runnable.insert({"./KVRN3.BAT", "/bin/bash"});
+  const CheckLine batch = lineOf(ownLine.check(), "KVRN3.BAT");
+  EXPECT_EQ(batch.verdict, Verdict::ok);
+  EXPECT_EQ(batch.text, "KVRN3.BAT: found, run by its own line #!/bin/bash");
 }
 
 // Each mistake a new set-up makes, and the line that names it.
@@ -271,6 +278,15 @@ TEST(DoorCheckTest, EverySetUpMistakeIsCaughtOnItsLine) {
       {"COMSPEC naming a program that is not there",
        [](DoorDirectory& t) { t.facts.variables["COMSPEC"] = "C:\\COMMAND.COM"; }, "KVRN3.BAT",
        Verdict::wrong, "COMSPEC's C:\\COMMAND.COM cannot be run"},
+      {"KVRN3.BAT whose #! line names a program that is not there",
+       [](DoorDirectory& t) {
+         t.fake.files.contents["KVRN3.BAT"] = "#!/bin/bash\necho\n";
+         t.facts.runnable.insert("./KVRN3.BAT");
+       },
+       "KVRN3.BAT", Verdict::wrong, "its own line #!/bin/bash cannot be run"},
+      {"KVRN3.BAT with a #! line but no execute permission",
+       [](DoorDirectory& t) { t.fake.files.contents["KVRN3.BAT"] = "#!/bin/sh\necho\n"; },
+       "KVRN3.BAT", Verdict::wrong, "no execute permission"},
       {"KVRN3.BAT with DOS line ends for /bin/sh",
        [](DoorDirectory& t) { t.fake.files.contents["KVRN3.BAT"] = "echo restoring\r\n"; },
        "KVRN3.BAT", Verdict::wrong, "CR LF"},

@@ -7,10 +7,12 @@ namespace door {
 
 std::string helpText(const VariantProfile& profile) {
   const std::string& p = profile.program;
-  return "Usage: " + p + " [/C | /C=RATE] [--drop-file PATH] [--log PATH] [--utf8]\n"
-         "       " + p + " --check [OPTIONS] | --help | --version\n" +
-         profile.title + ", a BBS door for archive restore requests. The BBS starts it in\n"
-         "the door directory with the caller's line open. More in man " + p + ".\n"
+  return "Usage: " + p +
+         " [/C | /C=RATE] [--drop-file PATH] [--log PATH] [--utf8]\n"
+         "       " +
+         p + " --check [OPTIONS] | --help | --version\n" + profile.title +
+         ", a BBS door for archive restore requests (man " + p +
+         ").\n"
          "  /C, /C=RATE       lock the serial rate at 19200, or at RATE\n"
          "  --drop-file PATH  the drop file, in place of KVRN.CFG's first item\n"
          "  --log PATH        append one line per event of the visit to PATH\n"
@@ -26,9 +28,10 @@ std::string helpText(const VariantProfile& profile) {
          "  files.lst  the list of archived files (choice 2)\n"
          "  KVRN3.BAT  run for each restore request with NAME PORT RATE [NOTE]\n"
          "  PENDQ.DAT  written by the door while a request is handed over\n"
-         "  UNSENT.LOG each request the door could not hand over (no KVRN3.BAT)\n"
+         "  UNSENT.LOG each request KVRN3.BAT did not get (missing, or ended by a signal)\n"
          "Drop file by name: DOOR32.SYS, DOOR.SYS, DORINFOn.DEF, else a 128-byte record.\n"
-         "KVRN_COM1..9 name the ports' devices; COMSPEC runs KVRN3.BAT (else /bin/sh).\n"
+         "KVRN_COM1..9: the ports' devices. COMSPEC runs KVRN3.BAT, else its #! line,\n"
+         "else /bin/sh. KVRN_HANGUP_GRACE: seconds it may go on after a hang-up (300).\n"
          "TERM: the operator's screen is drawn on ANSI terminals, else plain lines.\n";
 }
 

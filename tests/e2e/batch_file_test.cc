@@ -186,6 +186,23 @@ INSTANTIATE_TEST_SUITE_P(SignalAndLine, BatchFileHangUpTest,
                                            HangUpCase{"SighupOwnTerminal", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Without COMSPEC a batch file with its own "#!" line is run by it, with
+// the same words: bash syntax works where /bin/sh would refuse it.
+TEST(BatchFileTest, OwnInterpreterLineRunsTheBatchFile) {
+  VisitFiles files;
+  SessionSetup setup = visitSetup("KVRN2", files);
+  setup.files["KVRN3.BAT"] =
+      "#!/bin/bash\nwords=(\"$@\")\nprintf '[%s]\\n' \"${words[@]}\" > ARGS.TXT\n"
+      "echo \"$BASH_VERSION\" > SHELL.TXT\n";
+  ScriptedVisit visit("KVRN2", files, setup);
+  visit.request("GAME.ZIP", "VOL7");
+  visit.closingAnswer("Y");
+  visit.goodbye();
+  visit.ended();
+  EXPECT_EQ(visit.door().readFile("ARGS.TXT"), "[GAME.ZIP]\n[2]\n[2400]\n[VOL7]\n");
+  EXPECT_NE(visit.door().readFile("SHELL.TXT").value_or("\n"), "\n");
+}
+
 // The operator's F8 while the batch file runs does not end the visit: the
 // caller hears that the file should be restored and answers the closing
 // question; a later F8 works as ever.
