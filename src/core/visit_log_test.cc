@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -224,6 +225,12 @@ TEST(VisitLogTest, ALogThatCannotBeWrittenIsShownOnceAndChangesNothingForTheCall
     const std::size_t shown = screen.find(c.report + "\n");
     EXPECT_NE(shown, std::string::npos) << screen;
     EXPECT_EQ(screen.find(c.report, shown + 1), std::string::npos) << screen;
+    // Where no screen shows it, the system log has it, once.
+    const std::string reason = c.openFault.empty() ? c.appendFault : c.openFault;
+    const std::vector<std::string> messages = failing.systemLog.texts();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0], "visit log not written (" + reason + "): \"/var/log/kvrn.log\"");
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), messages[0]), 1);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/door.h"
 #include "core/events.h"
+#include "core/visit_log.h"
 
 namespace door {
 namespace {
@@ -103,6 +104,8 @@ void readDoorOptions(Door& door) {
     door.events.trapRunning = true;
     door.console.localSetColours(7, 0);
     door.console.localPrintLine(error.what());
+    reportToSystemLog(door, SystemLog::Priority::error,
+                      std::string("start-up ended: ") + error.what());
     endDoor(door);
   }
 }

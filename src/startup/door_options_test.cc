@@ -86,6 +86,9 @@ TEST(DoorOptionsTest, AnOptionErrorEndsTheDoorBeforeAnythingIsRead) {
 
   EXPECT_EQ(startDoor(vorbeckProfile(), fake.devices()), 0);
   EXPECT_EQ(fake.console.transcript, "Unknown option --drop-fil (--help lists the options)\n");
+  EXPECT_EQ(fake.systemLog.texts(),
+            std::vector<std::string>{
+                "start-up ended: Unknown option --drop-fil (--help lists the options)"});
   EXPECT_TRUE(fake.serial.openedWith.empty());
   EXPECT_FALSE(fake.files.exists("CALLER.DAT"));
 }

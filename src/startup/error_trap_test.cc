@@ -50,7 +50,27 @@ TEST(ErrorTrapTest, DeviceErrorsAndOverflowsEndSilently) {
     Door door{vorbeckProfile(), fake.devices()};
     EXPECT_THROW(onRuntimeError(door, RuntimeError(c.code, "X")), DoorEnded);
     EXPECT_EQ(fake.console.transcript, c.shown) << c.code;
+    // The system log has every one, the silent ones too.
+    EXPECT_EQ(fake.systemLog.texts(),
+              std::vector<std::string>{"start-up ended by error " + std::to_string(c.code) + ": " +
+                                       errorName(c.code) + " (X)"});
   }
+}
+
+// Once the visit runs, the caller's name and the node say whose visit it was.
+TEST(ErrorTrapTest, SystemLogNamesTheVisitsCallerAndNode) {
+  FakePlatform fake;
+  fake.serial.carrier = true;
+  Door door{vorbeckProfile(), fake.devices()};
+  door.state.visitClockStarted = true;
+  door.state.callerName = "Ada \"Lady\" Lovelace     ";
+  door.state.callerNode = "3";
+  EXPECT_THROW(onRuntimeError(door, RuntimeError(kDiskFull, "PENDQ.DAT")), DoorEnded);
+  ASSERT_EQ(fake.systemLog.messages.size(), 1u);
+  EXPECT_EQ(fake.systemLog.messages[0].first, SystemLog::Priority::error);
+  EXPECT_EQ(fake.systemLog.messages[0].second,
+            "node 3: visit of caller \"Ada \\\"Lady\\\" Lovelace\" ended by error 61: Disk full "
+            "(PENDQ.DAT)");
 }
 
 // What fails before the visit's trap exists (building the devices) or
