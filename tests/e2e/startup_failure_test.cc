@@ -151,8 +151,9 @@ TEST(StartupFailureTest, NoRoomForTheDevicesGivesTheTerminalBack) {
       {4, "Error 5: Illegal function call (no wake pipe)"},
       {5, "Error 75: Path/File access error (KVRN.CFG)"},
   };
+  const e2e::VisitFiles files;
   for (const auto& c : cases) {
-    e2e::SessionSetup setup = e2e::visitSetup("KVRN2", e2e::VisitFiles{});
+    e2e::SessionSetup setup = e2e::visitSetup("KVRN2", files);
     setup.arguments = {
         "-c", "ulimit -n " + std::to_string(c.descriptors) + " && exec '" + setup.program + "'"};
     setup.program = "/bin/sh";
