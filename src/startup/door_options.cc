@@ -1,6 +1,7 @@
 #include "startup/door_options.h"
 
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "core/door.h"
@@ -40,6 +41,14 @@ constexpr FlagOption kFlagOptions[] = {
     {"--check", &DoorOptions::check},
 };
 
+// The short names of --help and --version, as other programs take them;
+// each is a whole argument of its own, never part of the command tail.
+constexpr FlagOption kShortFlagOptions[] = {
+    {"-h", &DoorOptions::help},
+    {"-?", &DoorOptions::help},
+    {"-V", &DoorOptions::version},
+};
+
 std::optional<std::string>* pathOption(DoorOptions& options, std::string_view name) {
   for (const PathOption& option : kPathOptions) {
     if (option.name == name) return &(options.*option.field);
@@ -47,8 +56,8 @@ std::optional<std::string>* pathOption(DoorOptions& options, std::string_view na
   return nullptr;
 }
 
-bool* flagOption(DoorOptions& options, std::string_view name) {
-  for (const FlagOption& option : kFlagOptions) {
+bool* flagOption(DoorOptions& options, std::span<const FlagOption> table, std::string_view name) {
+  for (const FlagOption& option : table) {
     if (option.name == name) return &(options.*option.field);
   }
   return nullptr;
@@ -60,6 +69,7 @@ std::vector<std::string_view> knownOptionNames() {
   std::vector<std::string_view> names;
   for (const PathOption& option : kPathOptions) names.push_back(option.name);
   for (const FlagOption& option : kFlagOptions) names.push_back(option.name);
+  for (const FlagOption& option : kShortFlagOptions) names.push_back(option.name);
   return names;
 }
 
@@ -68,6 +78,10 @@ DoorOptions parseDoorOptions(const std::vector<std::string>& arguments) {
   bool firstWord = true;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
+    if (bool* flag = flagOption(options, kShortFlagOptions, argument)) {
+      *flag = true;
+      continue;
+    }
     if (!isOption(argument)) {
       if (!firstWord) options.commandTail += ' ';
       options.commandTail += argument;
@@ -85,7 +99,7 @@ DoorOptions parseDoorOptions(const std::vector<std::string>& arguments) {
       }
       if (value.empty()) throw OptionError("Option " + name + " needs a path");
       *path = value;
-    } else if (bool* flag = flagOption(options, name)) {
+    } else if (bool* flag = flagOption(options, kFlagOptions, name)) {
       if (equals != std::string::npos) throw OptionError("Option " + name + " takes no value");
       *flag = true;
     } else {

@@ -19,11 +19,11 @@ class OptionError : public std::runtime_error {
 };
 
 // Splits the program's arguments into the door's options (those beginning
-// with "--", with their values) and the command tail of the others. Throws
-// OptionError.
+// with "--", with their values, and the short -h, -? and -V) and the
+// command tail of the others. Throws OptionError.
 DoorOptions parseDoorOptions(const std::vector<std::string>& arguments);
 
-// The name of every option parseDoorOptions takes, as typed ("--log").
+// The name of every option parseDoorOptions takes, as typed ("--log", "-h").
 std::vector<std::string_view> knownOptionNames();
 
 // Reads the program's arguments into state.options; an option error is

@@ -48,6 +48,29 @@ TEST(DoorOptionsTest, FlagsAreSetOnlyWhenGiven) {
   EXPECT_EQ(all.commandTail, "");
 }
 
+// -h, -? and -V are whole arguments; anything else beginning with one dash
+// stays a word of the command tail, as it always was.
+TEST(DoorOptionsTest, ShortHelpAndVersionAreWholeArguments) {
+  const struct {
+    std::vector<std::string> arguments;
+    bool help;
+    bool version;
+    std::string tail;
+  } cases[] = {
+      {{"-h"}, true, false, ""},
+      {{"/C", "-?"}, true, false, "/C"},
+      {{"-V", "/C=2400"}, false, true, "/C=2400"},
+      {{"--drop-file", "-h"}, false, false, ""},  // the path of the drop file
+      {{"-v", "-H", "-help", "-h=1", "-Vh"}, false, false, "-v -H -help -h=1 -Vh"},
+  };
+  for (const auto& c : cases) {
+    const DoorOptions options = parseDoorOptions(c.arguments);
+    EXPECT_EQ(options.help, c.help) << c.arguments.front();
+    EXPECT_EQ(options.version, c.version) << c.arguments.front();
+    EXPECT_EQ(options.commandTail, c.tail);
+  }
+}
+
 TEST(DoorOptionsTest, UnknownOrIncompleteOptionsAreRefused) {
   const struct {
     std::vector<std::string> arguments;

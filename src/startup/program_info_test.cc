@@ -15,6 +15,20 @@ namespace {
 
 using fakes::linesOf;
 
+// Whether a line of the help's table describes the option or file NAME:
+// its first column ("  --help, -h, -?    print ...") names it, alone or
+// with its other names, a value maybe after it ("--log PATH").
+bool namedInOptionColumn(const std::string& line, const std::string& name) {
+  if (!line.starts_with("  ") || line.starts_with("   ")) return false;
+  const std::string column = line.substr(2, line.find("  ", 2) - 2);
+  std::istringstream names(column);
+  for (std::string entry; std::getline(names, entry, ',');) {
+    if (entry.starts_with(' ')) entry.erase(0, 1);
+    if (entry.substr(0, entry.find(' ')) == name) return true;
+  }
+  return false;
+}
+
 // The help must stay on one screen with the shell's prompt under it, and
 // every option the parser takes needs its line there.
 TEST(ProgramInfoTest, HelpFitsOneScreenAndNamesEveryOptionAndFile) {
@@ -32,8 +46,7 @@ TEST(ProgramInfoTest, HelpFitsOneScreenAndNamesEveryOptionAndFile) {
     for (const std::string& name : wanted) {
       bool described = false;
       for (const std::string& line : lines) {
-        described = described || line.starts_with("  " + name + " ") ||
-                    line.starts_with("  " + name + ",");
+        described = described || namedInOptionColumn(line, name);
       }
       EXPECT_TRUE(described) << name << " has no line of its own in\n" << help;
     }
@@ -61,7 +74,14 @@ TEST(ProgramInfoTest, OnlyWellFormedHelpOrVersionTakesThePlaceOfAVisit) {
       {{"--drop-file", "--help"}, ""},  // the option lacks its path
       {{"--help", "--frob"}, ""},       // the visit reports the unknown option
       {{"--help=yes"}, ""},
-      {{"-h"}, ""},  // a word of the command tail, not an option
+      {{"-h"}, help},
+      {{"-?"}, help},
+      {{"-V"}, version},
+      {{"/C", "-V", "--log", "door.log"}, version},
+      {{"-v"}, ""},  // words of the command tail
+      {{"-H"}, ""},
+      {{"-h=1"}, ""},
+      {{"/C=-h"}, ""},
   };
   for (const auto& c : cases) {
     std::string shown;

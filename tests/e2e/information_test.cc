@@ -1,5 +1,6 @@
-// --help and --version: printed on standard output, exit 0, and no visit:
-// the terminal is left alone and nothing in the directory is read or made.
+// --help and --version (-h, -? and -V): printed on standard output, exit 0,
+// and no visit: the terminal is left alone and nothing in the directory is
+// read or made.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -29,6 +30,9 @@ TEST(InformationTest, HelpAndVersionPrintAndStartNoVisitInAnEmptyDirectory) {
       {"KVRN1", "--help", true},
       {"KVRN2", "--version", false},
       {"KVRN1", "--version", false},
+      {"KVRN2", "-h", true},
+      {"KVRN1", "-?", true},
+      {"KVRN2", "-V", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.program) + " " + c.option);
@@ -48,7 +52,7 @@ TEST(InformationTest, HelpAndVersionPrintAndStartNoVisitInAnEmptyDirectory) {
 
 TEST(InformationTest, HelpThatCannotBeWrittenFailsTheProgram) {
   const std::string directory = std::filesystem::temp_directory_path().string();
-  for (const char* option : {"--help", "--version"}) {
+  for (const char* option : {"--help", "--version", "-V"}) {
     const std::string command =
         "cd '" + directory + "' && '" + programPath("KVRN2") + "' " + option + " >/dev/full 2>/dev/null";
     const int status = std::system(command.c_str());
