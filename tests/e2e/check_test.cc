@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e/visit.h"
+#include "fakes/scratch_directory.h"
 #include "fakes/text_lines.h"
 
 namespace door::e2e {
@@ -83,6 +86,38 @@ TEST(CheckOptionTest, ABrokenDoorDirectoryNamesEachMistakeAndExitsOne) {
            "missing  KVRN3.BAT: not found",
        }) {
     EXPECT_TRUE(hasLine(run.lines, mistake)) << mistake << "\nin\n" << run.report;
+  }
+}
+
+// A batch file with its own "#!" line: the check names the line's program
+// and says when it cannot run the file.
+TEST(CheckOptionTest, TheBatchFilesOwnInterpreterIsNamedAndTried) {
+  const struct {
+    const char* script;
+    bool executable;
+    const char* line;
+  } cases[] = {
+      {"#!/bin/bash\necho\n", true, "ok       KVRN3.BAT: found, run by its own line #!/bin/bash"},
+      {"#!/bin/bash\necho\n", false,
+       "wrong    KVRN3.BAT: found, but it may not be run (no execute permission)"},
+      {"#!/no/such/shell\necho\n", true,
+       "wrong    KVRN3.BAT: found, but its own line #!/no/such/shell cannot be run"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    // The file comes from a template, so it keeps the permissions given
+    // here.
+    fakes::ScratchDirectory batch("kvrn-check-batch");
+    const std::filesystem::path script = batch.path() / "KVRN3.BAT";
+    std::ofstream(script, std::ios::binary) << c.script;
+    std::filesystem::permissions(
+        script, c.executable ? std::filesystem::perms(0755) : std::filesystem::perms(0644));
+    SessionSetup setup;
+    setup.files = doorFiles(VisitFiles{});
+    setup.files.erase("KVRN3.BAT");
+    setup.templateDirectory = batch.string();
+    const CheckRun run = runCheck(setup);
+    EXPECT_TRUE(hasLine(run.lines, c.line)) << run.report;
   }
 }
 
