@@ -12,10 +12,11 @@ namespace door {
 // here and the rest comes as the next line.
 inline constexpr std::size_t kMaxTextBytes = 32767;
 
-// Reads an open file by the door's text rules: CR ends a line, an LF right
-// after it is skipped, any other LF stays in the line, NUL bytes are
-// dropped and CTRL-Z ends the file. Reads through a buffer of its own,
-// large enough that a long file costs few reads.
+// Reads an open file by the door's text rules: a line ends at CR, at CR LF
+// or at an LF alone, so files written on DOS and on Linux read alike; NUL
+// bytes are dropped and CTRL-Z ends the file; a UTF-8 byte-order mark at
+// the very start is skipped. Reads through a buffer of its own, large
+// enough that a long file costs few reads.
 class TextReader {
  public:
   explicit TextReader(InputFile& file) : file_(file) {}
@@ -30,7 +31,7 @@ class TextReader {
   }
   // Takes the next byte, or -1 at the end.
   int readByte();
-  // Takes a CR and an LF directly after it; nothing when no CR is next.
+  // Takes a line end (CR, CR LF or LF); nothing when none is next.
   void takeLineEnd();
   // One line by the rules above. Error 62 when nothing is left to read.
   std::string readLine();
@@ -42,6 +43,7 @@ class TextReader {
   static constexpr std::size_t kBufferBytes = 65536;
 
   bool fill();
+  void skipByteOrderMark();
   std::size_t plainBytes(std::size_t most);
 
   InputFile& file_;
@@ -50,11 +52,14 @@ class TextReader {
   std::size_t position_ = 0;
   std::size_t length_ = 0;
   bool sawEnd_ = false;
-  // Where the next NUL and the next CTRL-Z are in the buffer, from the
-  // last search on (length_ when there is none).
+  bool atStart_ = true;  // nothing read yet: a byte-order mark may come
+  // Where the next byte of each kind with a rule of its own is in the
+  // buffer, from the last search on (length_ when there is none).
+  std::size_t nextCr_ = 0;
+  std::size_t nextLf_ = 0;
   std::size_t nextNul_ = 0;
   std::size_t nextCtrlZ_ = 0;
-  std::size_t nextRule_ = 0;  // the nearer of the two
+  std::size_t nextRule_ = 0;  // the nearest of them
 };
 
 }  // namespace door

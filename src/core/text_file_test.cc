@@ -38,9 +38,11 @@ TEST(TextReaderTest, SplitsLinesByTheOneRule) {
       {"CR LF ends", "one\r\ntwo\r\n", {"one", "two"}},
       {"CR alone ends", "one\rtwo\r", {"one", "two"}},
       {"last line without end", "one\r\ntwo", {"one", "two"}},
-      {"LF-only ends stay in one line", "one\ntwo\n", {"one\ntwo\n"}},
-      {"LF CR: the CR still ends", "one\n\rtwo", {"one\n", "two"}},
-      {"only the first LF is skipped", "one\r\n\ntwo", {"one", "\ntwo"}},
+      {"LF alone ends", "one\ntwo\n", {"one", "two"}},
+      {"LF CR is two line ends", "one\n\rtwo", {"one", "", "two"}},
+      {"an LF after CR LF ends a line of its own", "one\r\n\ntwo", {"one", "", "two"}},
+      {"line ends mixed", "a\r\nb\nc\rd\r\r\ne", {"a", "b", "c", "d", "", "e"}},
+      {"NUL before an LF", std::string("a\0\nb", 4), {"a", "b"}},
       {"empty lines", "\r\n\r\nx", {"", "", "x"}},
       {"NUL dropped", std::string("o\0ne\r\n\0", 7), {"one", ""}},
       {"CTRL-Z ends the file", "one\r\n\x1atwo\r\n", {"one"}},
@@ -50,6 +52,12 @@ TEST(TextReaderTest, SplitsLinesByTheOneRule) {
        {"on"}},
       {"blanks kept", "  a b  \r\n", {"  a b  "}},
       {"high bytes kept", "\xb0\xdb\xff\r\n", {"\xb0\xdb\xff"}},
+      {"byte-order mark skipped", "\xEF\xBB\xBFone\ntwo", {"one", "two"}},
+      {"byte-order mark alone", "\xEF\xBB\xBF", {}},
+      {"byte-order mark before a line end", "\xEF\xBB\xBF\r\n", {""}},
+      {"byte-order mark later kept", "a\r\n\xEF\xBB\xBF", {"a", "\xEF\xBB\xBF"}},
+      {"a byte-order mark's start kept", "\xEF\xBB", {"\xEF\xBB"}},
+      {"only one byte-order mark skipped", "\xEF\xBB\xBF\xEF\xBB\xBFx", {"\xEF\xBB\xBFx"}},
   };
   for (const LineCase& c : cases) {
     for (std::size_t chunk : {1, 3, 4096}) {
@@ -87,6 +95,7 @@ TEST(TextReaderTest, CutsLongLinesAtTheLimit) {
   // A line end right at the cut ends that line, not an empty one after it.
   EXPECT_EQ(allLines(full + "\r\nx", 4096), (Lines{full, "x"}));
   EXPECT_EQ(allLines(full + "\rx", 1000), (Lines{full, "x"}));
+  EXPECT_EQ(allLines(full + "\nx", 1000), (Lines{full, "x"}));
   EXPECT_EQ(allLines(full + std::string("\0b\r\n", 4), 1000), (Lines{full, "b"}));
 }
 

@@ -74,7 +74,11 @@ TEST(TextPagerTest, LinesAreCountedByTheTextRules) {
   };
   const Case cases[] = {
       {"empty lines count", "a\r\n\r\nb", 3, "a\n\nb\n"},
-      {"LF alone stays in the line", "a\nb\nc\n", 1, "a\nb\nc\n\n"},
+      {"LF alone ends a line", "a\nb\r\nc\n", 3, "a\nb\nc\n"},
+      {"byte-order mark skipped",
+       "\xEF\xBB\xBF"
+       "a\n",
+       1, "a\n"},
       {"CTRL-Z ends the file",
        "a\r\nb\x1a"
        "c\r\nd\r\n",

@@ -38,29 +38,26 @@ std::string readQuotedItem(TextReader& reader) {
 }
 
 std::string trimmed(const std::string& value) {
-  const std::size_t first = value.find_first_not_of(" \t\n");
+  const std::size_t first = value.find_first_not_of(" \t");
   if (first == std::string::npos) return {};
   const std::size_t last = value.find_last_not_of(' ');
   return value.substr(first, last + 1 - first);
 }
 
-// Up to a comma or a CR. A CR right after an LF does not end the item: the
-// item goes on into the next line.
+// Up to a comma or a line end.
 std::string readUnquotedItem(TextReader& reader) {
   std::string value;
-  int previous = -1;
   for (int byte = reader.peekByte(); byte >= 0; byte = reader.peekByte()) {
     if (byte == kComma) {
       reader.readByte();
       break;
     }
-    if (byte == kCr && previous != kLf) {
+    if (byte == kCr || byte == kLf) {
       reader.takeLineEnd();
       break;
     }
     reader.readByte();
-    previous = byte;
-    if (byte == kNul || byte == kLf || byte == kCr) continue;
+    if (byte == kNul) continue;
     value += static_cast<char>(byte);
     if (value.size() == kMaxTextBytes) break;
   }
@@ -89,24 +86,6 @@ std::string readConfigItem(TextReader& reader) {
   return readUnquotedItem(reader);
 }
 
-std::string readMenuLine(TextReader& reader) {
-  if (reader.atEnd()) throw RuntimeError(kInputPastEnd);
-  std::string line;
-  int previous = -1;
-  bool afterStrayLf = false;
-  for (int byte = reader.peekByte(); byte >= 0; byte = reader.peekByte()) {
-    if (byte == kCr && !afterStrayLf) break;
-    reader.readByte();
-    afterStrayLf = byte == kLf && previous != kCr;
-    previous = byte;
-    if (byte == kNul) continue;
-    line += static_cast<char>(byte);
-    if (line.size() == kMaxTextBytes) break;
-  }
-  reader.takeLineEnd();
-  return line;
-}
-
 void readConfig(Door& door) {
   DoorConfig& config = door.state.config;
   readSetupFile(door, "KVRN.CFG", [&](TextReader& reader) {
@@ -123,7 +102,7 @@ void readMenuText(Door& door) {
   readSetupFile(door, "MAIN.MNU", [&](TextReader& reader) {
     for (std::string* line : {&menu.menuLine1, &menu.menuLine2, &menu.menuLine3, &menu.menuLine4,
                               &menu.menuPrompt, &menu.requestPrompt1, &menu.requestPrompt2}) {
-      *line = readMenuLine(reader);
+      *line = reader.readLine();
     }
   });
 }

@@ -11,9 +11,6 @@ struct Door;
 // One item of KVRN.CFG from where the previous one stopped: quoted or
 // unquoted, ended by a comma or a line end. Error 62 at the end of the file.
 std::string readConfigItem(TextReader& reader);
-// One line of MAIN.MNU. Unlike other text files, a CR right after a stray LF
-// (one not preceded by a CR) stays in the line. Error 62 at the end.
-std::string readMenuLine(TextReader& reader);
 
 // Reads the five items of KVRN.CFG into DoorConfig.
 void readConfig(Door& door);

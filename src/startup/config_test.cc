@@ -62,8 +62,15 @@ TEST(ConfigItemTest, ReadsItemsByTheItemRule) {
       {"trailing comma gives no item at the end", "a,", {"a"}},
       {"comma after comma", "a,,b", {"a", "", "b"}},
       {"CR alone ends an item", "a\rb\r", {"a", "b"}},
-      {"LF-only file is one item", "a\nb\nc\nd\ne\n", {"abcde"}},
-      {"CR after LF does not end", "ab\n\rcd\r\ne", {"abcd", "e"}},
+      {"LF alone ends an item", "a\nb\nc\nd\ne\n", {"a", "b", "c", "d", "e"}},
+      {"LF CR is two line ends", "ab\n\rcd\r\ne", {"ab", "", "cd", "e"}},
+      {"LF after a closing quote", "\"a b\"  \nc", {"a b", "c"}},
+      {"quoted value keeps an LF", "\"a\nb\"\nc", {"a\nb", "c"}},
+      {"byte-order mark skipped",
+       "\xEF\xBB\xBF"
+       "CALLER.DAT\nCOM1",
+       {"CALLER.DAT", "COM1"}},
+      {"byte-order mark before a quote", "\xEF\xBB\xBF\"a,b\"", {"a,b"}},
       {"NUL dropped", std::string("C\0OM1\r\n\"a\0b\"", 12), {"COM1", "ab"}},
       {"CTRL-Z ends the file", "a\r\nb\x1a\r\nc\r\n", {"a", "b"}},
       {"only blanks", "   ", {}},
@@ -78,32 +85,7 @@ TEST(ConfigItemTest, CutsLongItemsAtTheLimit) {
   const std::string full(kMaxTextBytes, 'a');
   EXPECT_EQ(readAll(full + "bc,d", readConfigItem), (Texts{full, "bc", "d"}));
   EXPECT_EQ(readAll("\"" + full + "bc\",d", readConfigItem), (Texts{full, "bc\"", "d"}));
-  EXPECT_EQ(readAll(std::string(100'000, '\n') + "x", readConfigItem), (Texts{"x"}));
-}
-
-TEST(MenuLineTest, ReadsLinesByTheMenuRule) {
-  const ReadCase cases[] = {
-      {"CR LF ends", "one\r\ntwo\r\n", {"one", "two"}},
-      {"last line without end", "one\r\ntwo", {"one", "two"}},
-      {"nothing trimmed", "  1) Help  \r\n", {"  1) Help  "}},
-      {"quotes and commas kept", "\"a\", b\r\n", {"\"a\", b"}},
-      {"LF alone stays", "a\nb\r\n", {"a\nb"}},
-      {"CR after a stray LF stays", "a\n\rb\r\n", {"a\n\rb"}},
-      {"CR after an LF after a CR ends", "a\n\r\n\rb", {"a\n\r\n", "b"}},
-      {"bare CR LF is an empty line", "\r\n\r\nx", {"", "", "x"}},
-      {"CR right after a line end is an empty line", "a\r\n\rb", {"a", "", "b"}},
-      {"NUL dropped", std::string("a\0b\r\n", 5), {"ab"}},
-      {"CTRL-Z ends the file",
-       "a\r\n\x1a"
-       "b\r\n",
-       {"a"}},
-      {"empty file", "", {}},
-  };
-  for (const ReadCase& c : cases) {
-    EXPECT_EQ(readAll(c.bytes, readMenuLine), c.texts) << c.name;
-  }
-  const std::string full(kMaxTextBytes, 'm');
-  EXPECT_EQ(readAll(full + "n\r\n", readMenuLine), (Texts{full, "n"}));
+  EXPECT_EQ(readAll(std::string(100'000, '\0') + "x", readConfigItem), (Texts{"x"}));
 }
 
 class SetupFilesTest : public ::testing::Test {
@@ -142,15 +124,21 @@ TEST_F(SetupFilesTest, AFifthItemWithoutANumberAllowsNoMinutes) {
   EXPECT_EQ(door.state.config.allowedMinutes, 0);
 }
 
+// Shown exactly as written, leading blanks, quotes and commas included,
+// whatever the line ends.
 TEST_F(SetupFilesTest, ReadsTheSevenLines) {
-  fake.files.contents["MAIN.MNU"] = " 1) Help\r\n2\r\n3\r\n4\r\nChoice?\r\nFile?\r\nDisk?\x1a";
-  readMenuText(door);
-  const MenuText& menu = door.state.menu;
-  EXPECT_EQ(menu.menuLine1, " 1) Help");
-  EXPECT_EQ(menu.menuLine4, "4");
-  EXPECT_EQ(menu.menuPrompt, "Choice?");
-  EXPECT_EQ(menu.requestPrompt1, "File?");
-  EXPECT_EQ(menu.requestPrompt2, "Disk?");
+  for (const std::string end : {"\r\n", "\n", "\r"}) {
+    fake.files.contents["MAIN.MNU"] = " 1) Help  " + end + "\"2\", b" + end + "3" + end + "4" +
+                                      end + "Choice?" + end + "File?" + end + "Disk?\x1a";
+    readMenuText(door);
+    const MenuText& menu = door.state.menu;
+    EXPECT_EQ(menu.menuLine1, " 1) Help  ");
+    EXPECT_EQ(menu.menuLine2, "\"2\", b");
+    EXPECT_EQ(menu.menuLine4, "4");
+    EXPECT_EQ(menu.menuPrompt, "Choice?");
+    EXPECT_EQ(menu.requestPrompt1, "File?");
+    EXPECT_EQ(menu.requestPrompt2, "Disk?");
+  }
 }
 
 TEST_F(SetupFilesTest, FailuresNameTheFile) {
@@ -159,6 +147,10 @@ TEST_F(SetupFilesTest, FailuresNameTheFile) {
 
   fake.files.contents["KVRN.CFG"] = "D.SYS\r\nCOM1\r\nDen\r\n5\r\n";
   fake.files.contents["MAIN.MNU"] = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n";
+  expectError(readConfig, kInputPastEnd, "KVRN.CFG");
+  expectError(readMenuText, kInputPastEnd, "MAIN.MNU");
+  fake.files.contents["KVRN.CFG"] = "D.SYS\nCOM1\nDen\n5\n";
+  fake.files.contents["MAIN.MNU"] = "1\n2\n3\n4\n5\n6\n";
   expectError(readConfig, kInputPastEnd, "KVRN.CFG");
   expectError(readMenuText, kInputPastEnd, "MAIN.MNU");
 

@@ -64,10 +64,6 @@ std::optional<float> numberIn(const std::string& text) {
   }
 }
 
-// Lines that hold an LF: a file written with LF-only line ends, which the
-// door reads as one line.
-const char kLfOnly[] = "its lines end in LF alone; the door needs CR LF";
-
 class DoorCheck {
  public:
   DoorCheck(const VariantProfile& profile, const std::vector<std::string>& arguments,
@@ -138,7 +134,7 @@ class DoorCheck {
                          item +
                              (read == 0 ? std::string("the file holds no item")
                                         : "the file ends after item " + std::to_string(read)) +
-                             " (error 62 at start-up)" + lfOnlyHint("KVRN.CFG")};
+                             " (error 62 at start-up)"};
       }
     }
     configItemsRead_ = read;
@@ -147,19 +143,6 @@ class DoorCheck {
     if (read > 0) config_.dropFilePath = items[0];
     if (read > 1) portName_ = items[1];
     if (read > 4) config_.allowedMinutes = numberIn(items[4]).value_or(0);
-  }
-
-  // Why a set-up file may end too soon: written with LF-only line ends, its
-  // lines run together.
-  std::string lfOnlyHint(const std::string& name) {
-    std::string start(kLookedBytes, '\0');
-    try {
-      start.resize(devices_.files.openForReading(name)->readSome(start));
-    } catch (const RuntimeError&) {
-      return "";
-    }
-    if (start.find('\n') == std::string::npos || start.find('\r') != std::string::npos) return "";
-    return std::string("; ") + kLfOnly;
   }
 
   void addConfigItem(int index, const char* name, const std::string& value) {
@@ -221,7 +204,7 @@ class DoorCheck {
     std::string prompt;
     try {
       for (; read < kMenuLines; ++read) {
-        const std::string line = readMenuLine(reader);
+        const std::string line = reader.readLine();
         if (read == 4) prompt = line;
       }
     } catch (const RuntimeError& error) {
@@ -230,7 +213,7 @@ class DoorCheck {
         return;
       }
       add(Verdict::wrong, "MAIN.MNU: " + std::to_string(read) + (read == 1 ? " line" : " lines") +
-                              ", seven needed (error 62 at start-up)" + lfOnlyHint("MAIN.MNU"));
+                              ", seven needed (error 62 at start-up)");
       return;
     }
     add(Verdict::ok, "MAIN.MNU: seven lines, the menu prompt " + quoted(prompt));
@@ -408,18 +391,12 @@ class DoorCheck {
       const std::unique_ptr<InputFile> file = devices_.files.openForReading(name);
       TextReader reader(*file);
       std::size_t lines = 0;
-      bool lfInside = false;
       std::string line;
       while (!reader.atEnd()) {
         reader.readLine(line);
         ++lines;
-        lfInside = lfInside || line.find('\n') != std::string::npos;
       }
-      if (lfInside) {
-        add(Verdict::wrong, item + kLfOnly);
-      } else {
-        add(Verdict::ok, item + std::to_string(lines) + (lines == 1 ? " line" : " lines"));
-      }
+      add(Verdict::ok, item + std::to_string(lines) + (lines == 1 ? " line" : " lines"));
     } catch (const RuntimeError& error) {
       addFileError(name, error,
                    "the choice ends the visit with error " + std::to_string(error.code()), item);

@@ -149,6 +149,22 @@ TEST(DoorCheckTest, ADoorDirectoryInPlaceHasALineForEveryItemAllOk) {
   EXPECT_EQ(batch.text, "KVRN3.BAT: found, run by its own line #!/bin/bash");
 }
 
+// Files saved by a Linux editor, LF line ends and a byte-order mark
+// before the text, read as the same files with CR LF do.
+TEST(DoorCheckTest, LfLineEndsAndAByteOrderMarkAreNoMistake) {
+  DoorDirectory directory;
+  for (const char* name : {"KVRN.CFG", "MAIN.MNU", "HELP.INF", "FILES.LST"}) {
+    std::string& text = directory.fake.files.contents[name];
+    std::erase(text, '\r');
+    text.insert(0, "\xEF\xBB\xBF");
+  }
+  const std::vector<CheckLine> lines = directory.check();
+  EXPECT_EQ(checkExitStatus(lines), 0) << checkReportText(lines);
+  EXPECT_EQ(lineOf(lines, "KVRN.CFG item 1").text, "KVRN.CFG item 1, drop file: \"CALLER.DAT\"");
+  EXPECT_EQ(lineOf(lines, "MAIN.MNU").text, "MAIN.MNU: seven lines, the menu prompt \"Choice?\"");
+  EXPECT_EQ(lineOf(lines, "HELP.INF").text, "HELP.INF (the help text, menu choice 1): 2 lines");
+}
+
 // Each mistake a new set-up makes, and the line that names it.
 TEST(DoorCheckTest, EverySetUpMistakeIsCaughtOnItsLine) {
   const struct {
@@ -160,11 +176,6 @@ TEST(DoorCheckTest, EverySetUpMistakeIsCaughtOnItsLine) {
   } cases[] = {
       {"no KVRN.CFG", [](DoorDirectory& t) { t.fake.files.contents.erase("KVRN.CFG"); }, "KVRN.CFG",
        Verdict::missing, "not found"},
-      {"KVRN.CFG with LF-only line ends",
-       [](DoorDirectory& t) {
-         t.fake.files.contents["KVRN.CFG"] = "CALLER.DAT\nCOM2\nExample BBS\n5\n30\n";
-       },
-       "KVRN.CFG item 2", Verdict::missing, "LF alone"},
       {"KVRN.CFG with four items",
        [](DoorDirectory& t) {
          t.fake.files.contents["KVRN.CFG"] = "CALLER.DAT\r\nCOM2\r\nExample BBS\r\n5\r\n";
@@ -204,9 +215,6 @@ TEST(DoorCheckTest, EverySetUpMistakeIsCaughtOnItsLine) {
          t.fake.files.contents["MAIN.MNU"] = "1\r\n2\r\n3\r\n4\r\nChoice?\r\nFile?\r\n";
        },
        "MAIN.MNU", Verdict::wrong, "6 lines, seven needed"},
-      {"MAIN.MNU with LF-only line ends",
-       [](DoorDirectory& t) { t.fake.files.contents["MAIN.MNU"] = "1\n2\n3\n4\nC?\nF?\nV?\n"; },
-       "MAIN.MNU", Verdict::wrong, "LF alone"},
       {"no drop file where KVRN.CFG says",
        [](DoorDirectory& t) { t.fake.files.contents.erase("CALLER.DAT"); }, "drop file",
        Verdict::missing, "not found; a visit creates it empty"},
@@ -264,9 +272,6 @@ TEST(DoorCheckTest, EverySetUpMistakeIsCaughtOnItsLine) {
        "mode", Verdict::wrong, "takes no rate \"14400\" (error 64"},
       {"no HELP.INF", [](DoorDirectory& t) { t.fake.files.contents.erase("HELP.INF"); }, "HELP.INF",
        Verdict::missing, "not found"},
-      {"files.lst with LF-only line ends",
-       [](DoorDirectory& t) { t.fake.files.contents["FILES.LST"] = "A.ZIP\nB.ZIP\n"; }, "files.lst",
-       Verdict::wrong, "LF alone"},
       {"files.lst a directory",
        [](DoorDirectory& t) {
          t.fake.files.contents.erase("FILES.LST");

@@ -39,7 +39,7 @@ TEST(StartDoorTest, BrokenSetUpFilesEndTheDoorBeforeTheCallerHearsAnything) {
        "Error 62: Input past end of file (KVRN.CFG)"},
       {"four items", "KVRN.CFG", "CALLER.DAT,COM1,Den,5\r\n", false,
        "Error 62: Input past end of file (KVRN.CFG)"},
-      {"LF-only KVRN.CFG", "KVRN.CFG", "CALLER.DAT\nCOM1\nDen\n5\n30\n", false,
+      {"four items with LF line ends", "KVRN.CFG", "CALLER.DAT\nCOM1\nDen\n5\n", false,
        "Error 62: Input past end of file (KVRN.CFG)"},
       {"binary KVRN.CFG", "KVRN.CFG", binaryBytes(), false,
        "Error 62: Input past end of file (KVRN.CFG)"},

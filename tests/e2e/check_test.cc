@@ -73,13 +73,13 @@ TEST(CheckOptionTest, ABrokenDoorDirectoryNamesEachMistakeAndExitsOne) {
   setup.files = doorFiles(visit);
   setup.files.erase("HELP.INF");
   setup.files.erase("KVRN3.BAT");
-  setup.files["MAIN.MNU"] = "1\n2\n3\n4\nChoice?\nFile?\nVolume?\n";
+  setup.files["MAIN.MNU"] = "1\n2\n3\n4\nChoice?\nFile?\n";
   setup.environment["KVRN_COM5"] = "/dev/null";
   const CheckRun run = runCheck(setup);
   EXPECT_EQ(run.status, 1) << run.report;
   for (const char* mistake : {
            "wrong    KVRN.CFG item 5, minutes allowed: \"thirty\" is no number of minutes",
-           "wrong    MAIN.MNU: 1 line, seven needed (error 62 at start-up); its lines end in LF",
+           "wrong    MAIN.MNU: 6 lines, seven needed (error 62 at start-up)",
            "wrong    port \"COM5\" (/dev/null): is not a terminal; a visit runs in local mode",
            "ok       mode: local, nothing goes to the port: \"COM5\" is not a terminal",
            "missing  HELP.INF (the help text, menu choice 1): not found",

@@ -80,5 +80,40 @@ TEST(TextPagerTypeAheadTest, QueuedAnswersPageOn) {
   visit.ended();
 }
 
+// The door's files as a Linux editor saves them, LF line ends and a UTF-8
+// byte-order mark in front: the caller gets byte for byte what the same
+// files with CR LF give, each line ended as every line is.
+TEST(TextPagerLineEndTest, FilesWithLfLineEndsAndAByteOrderMarkReadAsWithCrLf) {
+  VisitFiles files;
+  files.caller.ansi = true;
+  files.help = numberedLines("HELP", 3);
+  files.fileList = numberedLines("FILE", 25);
+  std::string sent[2];
+  for (const bool lfFiles : {false, true}) {
+    SessionSetup setup = visitSetup("KVRN2", files);
+    if (lfFiles) {
+      for (const char* name : {"KVRN.CFG", "MAIN.MNU", "HELP.INF", "FILES.LST"}) {
+        std::string& text = setup.files.at(name);
+        std::erase(text, '\r');
+        text.insert(0, "\xEF\xBB\xBF");
+      }
+    }
+    ScriptedVisit visit("KVRN2", files, setup);
+    const CallerBytes& bytes = visit.bytes();
+    visit.answer("1", kMenuPromptColour);
+    visit.expect(shownLines(bytes, "HELP", 1, 3));
+    visit.mainScreenAgain(6);
+    visit.answer("2", kMenuPromptColour);
+    visit.expect(shownLines(bytes, "FILE", 1, 20) + bytes.prompt(kPause, 7));
+    visit.answer("", 7);
+    visit.expect(shownLines(bytes, "FILE", 21, 25));
+    visit.mainScreenAgain(6);
+    visit.leave();
+    visit.ended();
+    sent[lfFiles] = visit.door().callerBytes();
+  }
+  EXPECT_EQ(printable(sent[1]), printable(sent[0]));
+}
+
 }  // namespace
 }  // namespace door::e2e
