@@ -55,7 +55,7 @@ void readConfigFile(std::string bytes, const std::vector<std::string>& items) {
   const door::VariantProfile profile;
   door::Door door(profile, fake.devices());
   try {
-    door::readConfig(door);
+    door.state.config = door::readConfig(fake.files);
   } catch (const door::RuntimeError& error) {
     if (error.file() != "KVRN.CFG") std::abort();
     if (error.code() == door::kInputPastEnd && items.size() < 5) return;

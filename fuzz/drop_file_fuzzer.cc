@@ -19,8 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     const door::DropFileCaller caller = door::readDropFile(files, name);
     if (caller.callerName.size() != 25) std::abort();
-    if (caller.graphicsMode != 1 && caller.graphicsMode != 2) std::abort();
-    if (caller.sysopDisplay != 0 && caller.sysopDisplay != -1) std::abort();
     if (caller.baudText.size() > 255 || caller.node.size() > 255) std::abort();
   } catch (const door::RuntimeError& error) {
     if (error.code() != door::kInputPastEnd || error.file() != name) std::abort();

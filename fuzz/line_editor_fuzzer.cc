@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   door::fakes::Visit visit;
   visit.local = (flags & 1) != 0;
   visit.ansi = (flags & 2) != 0;
-  visit.sysopDisplay = (flags & 4) != 0 ? -1 : 0;
+  visit.sysopDisplay = (flags & 4) != 0;
   visit.idleLimitText = kIdleLimits[(flags >> 4) & 7];
   door::fakes::DoorFixture f(visit);
   door::fakes::FakePlatform& fake = f.fake;
@@ -60,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const bool ended = f.ends([&] {
     for (std::size_t lines = 0; lines <= size; ++lines) {
-      door::readLine(f.door);
-      if (!wellFormed(f.door.state.lineText) || !wellFormed(f.door.state.editBuffer)) std::abort();
+      const std::string line = door::editLine(f.door);
+      if (!wellFormed(line)) std::abort();
     }
   });
   if (!ended) std::abort();  // more lines than keys

@@ -7,9 +7,10 @@
 
 namespace door {
 
-// Everything one visit works on: the state record, the running profile,
-// the event state and the devices (door.serial, door.console, ...). Every
-// routine of the door takes it by reference.
+// Everything one visit works on: the shared state record, the running
+// profile, the event state, each layer's own record and the devices
+// (door.serial, door.console, ...). Every routine of the door takes it by
+// reference.
 struct Door : Platform {
   Door(const VariantProfile& profile, const Platform& platform)
       : Platform(platform), profile(profile) {}
@@ -17,6 +18,9 @@ struct Door : Platform {
   DoorState state;
   const VariantProfile& profile;
   EventState events;
+  TerminalState terminal;
+  VisitClock visitClock;
+  PagerState pager;
 };
 
 }  // namespace door

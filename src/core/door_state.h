@@ -1,9 +1,12 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "platform/caller_input.h"
 
 namespace door {
 
@@ -22,18 +25,16 @@ struct DoorOptions {
   bool utf8 = false;                    // --utf8
   bool help = false;                    // --help
   bool version = false;                 // --version
-  bool check = false;                   // --check
   std::optional<std::string> logPath;   // --log
   // The other arguments joined by single blanks: what the /C scan reads.
   std::string commandTail;
 };
 
-// The seven lines of MAIN.MNU.
+// The seven lines of MAIN.MNU: the menu's lines (menuLine1 to menuLine4),
+// then the prompts.
+inline constexpr std::size_t kMenuLines = 4;
 struct MenuText {
-  std::string menuLine1;
-  std::string menuLine2;
-  std::string menuLine3;
-  std::string menuLine4;
+  std::array<std::string, kMenuLines> menuLines;
   std::string menuPrompt;
   std::string requestPrompt1;
   std::string requestPrompt2;
@@ -57,8 +58,26 @@ inline std::string unpaddedName(const std::string& field) {
   return field.substr(0, end == std::string::npos ? 0 : end + 1);
 }
 
-// The one program-wide state record. Numbers are single precision; flags
-// hold 0 or 1.
+// What the caller's terminal shows: plain text, or ANSI colour.
+enum class Graphics { plain, ansi };
+
+// What the door learns of the caller from the drop file, in the form the
+// rest of the door works with.
+struct CallerFacts {
+  std::string baudText;  // the rate as text; "LOCAL" for a local log-on
+  Graphics graphicsMode = Graphics::plain;
+  bool sysopDisplay = false;  // the operator watches the conversation
+  std::string callerName;     // 25 characters, padded (see unpaddedName)
+  // The minutes the BBS still grants, 0 when the caller has none left;
+  // nothing when the format has no such field or it holds no number.
+  std::optional<float> minutesLeft;
+  std::string node;  // the BBS's node number as given; empty when not given
+};
+
+// What the visit is about, read at start-up and seen by every layer: the
+// options, the set-up files, the caller and the mode. Each layer keeps what
+// it alone works with in a record of its own (TerminalState, VisitClock,
+// PagerState).
 struct DoorState {
   std::string title;
 
@@ -66,67 +85,64 @@ struct DoorState {
   DoorConfig config;
   MenuText menu;
 
-  // The caller and the line, from the drop record and the command line.
+  // The rate the command line locks (0 for none), and the caller as the
+  // drop file gives him, the lock applied to the rate.
   float lockedRate = 0;
-  std::string baudText;
-  float graphicsMode = 1;
-  float sysopDisplay = 0;
-  std::string callerName;  // padded, see unpaddedName
-  // The BBS's node number as the drop file gives it; empty when it does not.
-  std::string callerNode;
+  CallerFacts caller;
 
-  // The serial link.
-  float statusPort = 0;
-  std::string commSettings;
-  float localMode = 0;
-  // The moment the link keeps until which it vouches for the carrier of
-  // the port named here (see SerialLink::carrierSureUntil); null for none.
-  const std::int64_t* carrierSureUntil = nullptr;
-  const std::string* carrierSurePort = nullptr;
-
-  // Line output.
-  std::string lineText;
-  std::string outText;
-  float noNewline = 0;
-  float lfAfterCr = 0;
-  std::string crText;
-  std::string lfText;
-  std::string ansiReset;
-
-  // Colour selection.
-  std::array<int, 32> colourMap{};
-  float currentColour = 0;
-  float currentBackground = 0;
-  float blinkOn = 0;
-  float brightOn = 0;
-
-  // Line editor.
-  std::string editBuffer;
-  std::string typeAhead;
-  float idleDeadline = 0;
-  std::string localErase;
-  std::string remoteErase;
-
-  // Status line.
-  std::string statusTime;
-
-  // Visit clock. Its seconds start at the time of day it was first read
-  // (clockStartSeconds, -1 until then, at steady time clockStartMillis)
-  // and go on by elapsed time, past midnight too.
-  float visitEnd = 0;
-  float ansiOn = 0;
-  float warnBelow = 0;
-  float warningArmed = 0;
-  int clockStartSeconds = -1;
-  std::int64_t clockStartMillis = 0;
-  // False until startVisitClock has run: an F8 during start-up leaves the
-  // door by its goodbye, not by a time limit that was never set.
-  bool visitClockStarted = false;
-
-  // Text file pager.
-  float pagerLineCount = 0;
+  // The serial link: the port whose carrier is watched, and whether the
+  // visit runs on the local screen and keyboard alone.
+  std::string statusPort;
+  bool localMode = false;
 
   VisitLogState visitLog;
+};
+
+// The terminal layer's own: the colour output goes out in, whether the
+// caller gets colour sequences, and the line editor's buffer and queued
+// answers.
+struct TerminalState {
+  float currentColour = 0;
+  bool ansiOn = false;
+  std::string editBuffer;
+  std::string typeAhead;
+  // What the caller's bytes make as keys: sequences dropped, UTF-8 taken.
+  CallerInput callerInput;
+  // A key of the answer being typed has been echoed since the last output:
+  // a notice printed meanwhile (the minutes warning) follows it on the
+  // same line.
+  bool answerOpen = false;
+  // The colour last set and what it made: the operator's attribute and the
+  // caller's sequence. Nearly every line goes out in the colour of the line
+  // before it, so the colour is compared rather than worked out again.
+  float shownColour = -1;
+  int shownAttribute = 0;
+  std::string shownSequence;
+};
+
+// The visit clock's own. Its seconds start at the time of day it was first
+// read (startSeconds, -1 until then, at steady time startMillis) and go on
+// by elapsed time, past midnight too.
+struct VisitClock {
+  float visitEnd = 0;
+  float warnBelow = 5;
+  bool warningArmed = false;
+  int startSeconds = -1;
+  std::int64_t startMillis = 0;
+  // False until startVisitClock has run: an F8 during start-up leaves the
+  // door by its goodbye, not by a time limit that was never set.
+  bool started = false;
+  // The first moment a time check may act, on the steady clock, and the
+  // seconds and clock start it was worked out from.
+  float firstSeconds = 0;
+  int firstStartSeconds = -1;
+  std::int64_t firstStartMillis = 0;
+  std::int64_t firstSteadyMillis = 0;
+};
+
+// The text pager's own: the lines paged in the visit, every file together.
+struct PagerState {
+  float lineCount = 0;
 };
 
 }  // namespace door

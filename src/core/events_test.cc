@@ -96,8 +96,7 @@ TEST_F(EventsTest, PollsLeaveTheKeyboardAloneWhileItVouchesForNoHotKey) {
 // wait it looks again.
 TEST_F(EventsTest, AWaitAfterALineEndsItsLookAtTheClock) {
   armTimer(f.door, 1, countTick);
-  f.door.state.lineText = "line";
-  printLine(f.door);
+  printLine(f.door, "line");
   f.fake.clock.advance(1000);
   waitForActivity(f.door, 0);
   pollEvents(f.door);

@@ -23,27 +23,27 @@ int twoDigits(const std::string& text, std::size_t at) {
 }  // namespace
 
 float secondsOfDay(Door& door) {
-  DoorState& s = door.state;
+  VisitClock& c = door.visitClock;
   const std::int64_t now = door.clock.steadyMillis();
-  if (s.clockStartSeconds < 0) {
+  if (c.startSeconds < 0) {
     const std::string text = door.clock.clockText();
-    s.clockStartSeconds = twoDigits(text, 0) * 3600 + twoDigits(text, 3) * 60 + twoDigits(text, 6);
-    s.clockStartMillis = now;
+    c.startSeconds = twoDigits(text, 0) * 3600 + twoDigits(text, 3) * 60 + twoDigits(text, 6);
+    c.startMillis = now;
   }
   // Whole seconds as the steady clock counts them, the way a clock's
   // seconds hand moves.
-  const std::int64_t elapsed = now / 1000 - s.clockStartMillis / 1000;
-  return static_cast<float>(s.clockStartSeconds + elapsed);
+  const std::int64_t elapsed = now / 1000 - c.startMillis / 1000;
+  return static_cast<float>(c.startSeconds + elapsed);
 }
 
 std::int64_t steadyMillisPast(const Door& door, float seconds) {
-  const DoorState& s = door.state;
+  const VisitClock& c = door.visitClock;
   // The whole steady seconds secondsOfDay has to count to pass the seconds;
   // beyond a century nothing is ever past.
   constexpr double kCentury = 100.0 * 365 * 86400;
-  const double count = std::floor(double{seconds} - s.clockStartSeconds) + 1;
+  const double count = std::floor(double{seconds} - c.startSeconds) + 1;
   const auto whole = static_cast<std::int64_t>(std::clamp(count, 0.0, kCentury));
-  return (s.clockStartMillis / 1000 + whole) * 1000;
+  return (c.startMillis / 1000 + whole) * 1000;
 }
 
 }  // namespace door

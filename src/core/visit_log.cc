@@ -84,7 +84,7 @@ void openVisitLog(Door& door) {
 
 void reportToSystemLog(Door& door, SystemLog::Priority priority, const std::string& text) {
   try {
-    const std::string& node = door.state.callerNode;
+    const std::string& node = door.state.caller.node;
     door.systemLog.report(priority, node.empty() ? text : "node " + escaped(node) + ": " + text);
   } catch (...) {
   }
@@ -94,7 +94,7 @@ void logEvent(Door& door, const std::string& event) {
   if (!door.state.visitLog.open) return;
   std::string line = door.log.timeStamp() + " " + door.profile.program + "[" +
                      std::to_string(door.log.processId()) + "]";
-  if (!door.state.callerNode.empty()) line += " node " + escaped(door.state.callerNode);
+  if (!door.state.caller.node.empty()) line += " node " + escaped(door.state.caller.node);
   line += ": " + event;
   const std::string fault = door.log.appendLine(line);
   if (!fault.empty()) noteFault(door, fault);
@@ -102,9 +102,9 @@ void logEvent(Door& door, const std::string& event) {
 
 void logVisitStart(Door& door) {
   const DoorState& s = door.state;
-  logEvent(door, "start caller " + quotedForLog(unpaddedName(s.callerName)) + " rate " + rateForLog(s.baudText) +
-                     (s.localMode == 1 ? " local" : " remote") +
-                     (s.ansiOn == 1 ? " ansi" : " plain"));
+  logEvent(door, "start caller " + quotedForLog(unpaddedName(s.caller.callerName)) + " rate " +
+                     rateForLog(s.caller.baudText) + (s.localMode ? " local" : " remote") +
+                     (s.caller.graphicsMode == Graphics::ansi ? " ansi" : " plain"));
 }
 
 void noteVisitEnd(Door& door, const std::string& reason) {

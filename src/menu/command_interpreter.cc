@@ -41,7 +41,8 @@ std::optional<BatchRun> batchRun(Door& door, const std::vector<std::string>& wor
   const BatchInterpreter interpreter =
       batchInterpreter(comspec, comspec.empty() ? firstBytes(door, *file) : std::string());
   BatchRun run{batchCommand(interpreter, *file), interpreter.program};
-  if (interpreter.kind == BatchInterpreter::Kind::ownLine) run.runner = *file + " (#!" + interpreter.program + ")";
+  if (interpreter.kind == BatchInterpreter::Kind::ownLine)
+    run.runner = *file + " (#!" + interpreter.program + ")";
   run.argv.insert(run.argv.end(), words.begin() + 1, words.end());
   return run;
 }
@@ -50,7 +51,7 @@ CommandOutcome runProgram(Door& door, const std::vector<std::string>& argv,
                           const std::string& runner) {
   CommandOutcome outcome;
   ProgramRun run{argv, {}, kOutputLinesKept};
-  if (door.state.localMode != 1) {
+  if (!door.state.localMode) {
     run.callerGone = [&door] { return !door.serial.carrierPresent(door.state.config.portName); };
   }
   door.serial.lend();

@@ -1,6 +1,8 @@
 #include "menu/main_menu.h"
 
+#include <iterator>
 #include <string>
+#include <string_view>
 
 #include "core/door.h"
 #include "core/visit_log.h"
@@ -18,30 +20,58 @@ namespace {
 void showHeadLines(Door& door) {
   for (const HeadLine& line : door.profile.headLines) {
     // A line without a colour of its own keeps whatever the last output left.
-    const float colour = line.colour ? static_cast<float>(*line.colour) : door.state.currentColour;
-    showInColour(door, colour, line.text);
+    if (line.colour) {
+      showInColour(door, static_cast<float>(*line.colour), line.text);
+    } else {
+      printLine(door, line.text);
+      pollEvents(door);
+    }
   }
 }
 
+void showHelp(Door& door) {
+  showTextFile(door, "HELP.INF");
+}
+
+void showFileList(Door& door) {
+  showTextFile(door, "files.lst");
+}
+
+void leaveByChoice(Door& door) {
+  noteVisitEnd(door, "choice 4");
+  leaveDoor(door);
+}
+
+// The services, one a line of MAIN.MNU's menu in its order: the answer
+// that picks it, its line's colour and what it does.
+struct MenuService {
+  std::string_view choice;
+  float lineColour;
+  void (*action)(Door&);
+};
+constexpr MenuService kServices[] = {
+    {"1", 3, showHelp},
+    {"2", 1, showFileList},
+    {"3", 7, takeRestoreRequest},
+    {"4", 4, leaveByChoice},
+};
+static_assert(std::size(kServices) == kMenuLines, "one menu line a service");
+
 void showMenu(Door& door) {
   const MenuText& menu = door.state.menu;
-  showInColour(door, 3, menu.menuLine1);
-  showInColour(door, 1, menu.menuLine2);
-  showInColour(door, 7, menu.menuLine3);
-  showInColour(door, 4, menu.menuLine4);
+  for (std::size_t i = 0; i < kMenuLines; ++i) {
+    showInColour(door, kServices[i].lineColour, menu.menuLines[i]);
+  }
   showInColour(door, 1, "    ");
 }
 
 // The choice is compared whole: " 1", "1 " and "01" are no choice at all.
-void carryOut(Door& door) {
-  const std::string& choice = door.state.lineText;
-  if (choice == "1" || choice == "2") {
-    showTextFile(door);
-  } else if (choice == "3") {
-    takeRestoreRequest(door);
-  } else if (choice == "4") {
-    noteVisitEnd(door, "choice 4");
-    leaveDoor(door);
+void carryOut(Door& door, const std::string& choice) {
+  for (const MenuService& service : kServices) {
+    if (choice == service.choice) {
+      service.action(door);
+      return;
+    }
   }
 }
 
@@ -54,8 +84,7 @@ void runMenuPass(Door& door) {
   pollEvents(door);
   showHeadLines(door);
   showMenu(door);
-  ask(door, 1, door.state.menu.menuPrompt + " ");
-  carryOut(door);
+  carryOut(door, ask(door, 1, door.state.menu.menuPrompt + " "));
   pollEvents(door);
 }
 

@@ -107,7 +107,7 @@ TEST(MainMenuTest, CallersEraseLeavesOneStatusLine) {
   f.fake.serial.feed("x\b\rx\b\rx\b\r");
   f.fake.clock.at(60'000, [&] { f.fake.keyboard.pressF8(); });
   EXPECT_THROW(runMainMenu(f.door), DoorEnded);
-  const std::string name = f.door.state.callerName;
+  const std::string name = f.door.state.caller.callerName;
   EXPECT_EQ(occurrences(f.fake.console.transcript, name), 4);
   EXPECT_TRUE(f.fake.console.rowText(25).starts_with(name + "  Vorbeck"))
       << f.fake.console.rowText(25);
@@ -135,8 +135,8 @@ TEST(MainMenuTest, ThousandsOfPassesRepeatTheFirst) {
 
 TEST(MainMenuTest, TickRunsAgainAfterARestoreRequest) {
   MenuDoor menu(menuTestProfile());
-  menu.door.state.visitEnd = 10 * 3600 + 5;
-  menu.door.state.warningArmed = 0;
+  menu.door.visitClock.visitEnd = 10 * 3600 + 5;
+  menu.door.visitClock.warningArmed = false;
   menu.type("3;GAME.ZIP;VOL7;N\r");
   // With nothing more typed only the re-armed tick can end the visit.
   EXPECT_THROW(runMainMenu(menu.door), DoorEnded);

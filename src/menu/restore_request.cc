@@ -35,7 +35,7 @@ std::string batchCommandLine(const Door& door, const std::string& fileAnswer,
                              const std::string& extraAnswer) {
   const std::string& port = door.state.config.portName;
   const std::string portDigit = port.empty() ? std::string() : port.substr(port.size() - 1);
-  return "KVRN3.BAT " + fileAnswer + " " + portDigit + " " + door.state.baudText + " " +
+  return "KVRN3.BAT " + fileAnswer + " " + portDigit + " " + door.state.caller.baudText + " " +
          extraAnswer;
 }
 
@@ -82,7 +82,8 @@ void logRequest(Door& door, const std::string& answers, const std::string& outco
 
 // Each line the batch file wrote, after the request's own.
 void logOutput(Door& door, const ProgramEnd& end) {
-  for (const std::string& line : end.outputLines) logEvent(door, "batch output " + quotedForLog(line));
+  for (const std::string& line : end.outputLines)
+    logEvent(door, "batch output " + quotedForLog(line));
   if (end.linesLeftOut > 0) {
     logEvent(door, "batch output: " + std::to_string(end.linesLeftOut) + " more line" +
                        (end.linesLeftOut == 1 ? "" : "s"));
@@ -112,9 +113,9 @@ std::string keepUnsent(Door& door, const std::string& commandLine, const std::st
     return "not kept (" + failure + ")";
   }
   door.console.localPrintLine(why + ": request " + arguments + " kept in " + kUnsentFile);
-  reportToSystemLog(door, SystemLog::Priority::warning,
-                    "request kept in " + std::string(kUnsentFile) + " (" + why +
-                        "): " + quotedForLog(arguments));
+  reportToSystemLog(
+      door, SystemLog::Priority::warning,
+      "request kept in " + std::string(kUnsentFile) + " (" + why + "): " + quotedForLog(arguments));
   return std::string("kept in ") + kUnsentFile;
 }
 
@@ -129,8 +130,8 @@ struct BatchRun {
 BatchRun runBatchFile(Door& door, const std::string& commandLine) {
   const CommandOutcome outcome = runCommand(door, commandLine);
   if (!outcome.ran) {
-    return {{}, "not run (" + outcome.problem + ") " +
-                    keepUnsent(door, commandLine, outcome.problem)};
+    return {{},
+            "not run (" + outcome.problem + ") " + keepUnsent(door, commandLine, outcome.problem)};
   }
   const ProgramEnd& end = outcome.end;
   const std::string status = "exit " + std::to_string(end.exitStatus);
@@ -144,8 +145,7 @@ BatchRun runBatchFile(Door& door, const std::string& commandLine) {
 // another one may have emptied or deleted it meanwhile.
 void handOff(Door& door, const std::string& fileAnswer, RequestTrouble& trouble,
              bool handOffWritten) {
-  ask(door, 4, door.state.menu.requestPrompt2 + " ");
-  const std::string note = door.state.lineText;
+  const std::string note = ask(door, 4, door.state.menu.requestPrompt2 + " ");
   const std::string extraAnswer = note.empty() ? " " : note;
   // A file without its first line would hand over half a request.
   if (handOffWritten) writeHandOff(door, trouble, true, extraAnswer);
@@ -161,8 +161,7 @@ void handOff(Door& door, const std::string& fileAnswer, RequestTrouble& trouble,
   // The request is the batch file's or kept; what went wrong on the way is
   // worth the operator's look all the same.
   if (!trouble.problems.empty()) {
-    reportToSystemLog(door, SystemLog::Priority::warning,
-                      "request " + answers + " " + outcome);
+    reportToSystemLog(door, SystemLog::Priority::warning, "request " + answers + " " + outcome);
   }
   stopTimer(door);
   pollEvents(door);
@@ -172,8 +171,7 @@ void handOff(Door& door, const std::string& fileAnswer, RequestTrouble& trouble,
 }  // namespace
 
 void takeRestoreRequest(Door& door) {
-  ask(door, 7, door.state.menu.requestPrompt1 + " ");
-  const std::string fileAnswer = door.state.lineText;
+  const std::string fileAnswer = ask(door, 7, door.state.menu.requestPrompt1 + " ");
   // Written before any test, so a refused answer stays behind in the file.
   RequestTrouble trouble;
   const bool handOffWritten = writeHandOff(door, trouble, false, fileAnswer);
@@ -191,8 +189,8 @@ void takeRestoreRequest(Door& door) {
 }
 
 void askAgainOrExit(Door& door) {
-  ask(door, 12, door.profile.closingPrompt);
-  const bool yes = door.state.lineText == "Y" || door.state.lineText == "y";
+  const std::string answer = ask(door, 12, door.profile.closingPrompt);
+  const bool yes = answer == "Y" || answer == "y";
   if (yes == door.profile.yesLeavesDoor) {
     noteVisitEnd(door, "closing question");
     leaveDoor(door);

@@ -21,8 +21,8 @@ using fakes::attributeOfRow;
 using fakes::MenuDoor;
 using fakes::menuTestProfile;
 using fakes::occurrences;
-using fakes::RaisedError;
 using fakes::raisedBy;
+using fakes::RaisedError;
 
 constexpr char kRestored[] = "                   Your File Should Be Restored";
 using Words = std::vector<std::string>;
@@ -64,7 +64,7 @@ TEST(RestoreRequestTest, BuildsTheBatchCommandLine) {
     SCOPED_TRACE(c.name);
     MenuDoor menu(menuTestProfile());
     menu.door.state.config.portName = c.port;
-    menu.door.state.baudText = c.baud;
+    menu.door.state.caller.baudText = c.baud;
     request(menu, c.keys);
     EXPECT_EQ(menu.fake.programs.runs, batchRun(c.arguments));
     EXPECT_FALSE(menu.fake.files.exists("PENDQ.DAT"));

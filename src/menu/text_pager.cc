@@ -18,8 +18,8 @@ constexpr int kPageLines = 23;
 // The count is a whole number below 2^24, where a single holds every whole
 // number exactly, so the remainder is taken on integers; beyond that the
 // count no longer grows and the float remainder decides.
-bool pauseDue(const DoorState& state) {
-  const float count = state.pagerLineCount;
+bool pauseDue(const PagerState& pager) {
+  const float count = pager.lineCount;
   if (count >= 0 && count < 16777216.0f && count == std::trunc(count)) {
     return static_cast<long>(count) % kPageLines == 0;
   }
@@ -28,29 +28,30 @@ bool pauseDue(const DoorState& state) {
 
 // The pause at the end of a page; true when the caller asks to stop.
 bool callerStops(Door& door) {
-  door.state.currentColour = 7;
+  // A warning served before the question comes in the question's colour.
+  useColour(door, 7);
   drawStatusLine(door);
   pollEvents(door);
-  ask(door, 7, "<Enter> Or <S> For Stop?>");
-  return door.state.lineText == "S" || door.state.lineText == "s";
+  const std::string answer = ask(door, 7, "<Enter> Or <S> For Stop?>");
+  return answer == "S" || answer == "s";
 }
 
 }  // namespace
 
-void showTextFile(Door& door) {
-  const std::string name = door.state.lineText == "2" ? "files.lst" : "HELP.INF";
+void showTextFile(Door& door, const std::string& file) {
   // Closed on every way out, a stop at a pause and an error alike.
-  const std::unique_ptr<InputFile> file = door.files.openForReading(name);
-  TextReader reader(*file);
+  const std::unique_ptr<InputFile> input = door.files.openForReading(file);
+  TextReader reader(*input);
   pollEvents(door);
+  // One buffer for every line: a paged file may hold hundreds of thousands.
+  std::string line;
   while (!reader.atEnd()) {
-    reader.readLine(door.state.lineText);
-    door.state.currentColour = 6;
+    reader.readLine(line);
     // Events are served as the line goes out, and again as the next one
     // does; a pause serves them before it draws the status line.
-    printLine(door);
-    door.state.pagerLineCount += 1;
-    if (!pauseDue(door.state)) continue;
+    printLine(door, line, 6);
+    door.pager.lineCount += 1;
+    if (!pauseDue(door.pager)) continue;
     pollEvents(door);
     if (callerStops(door)) return;
   }

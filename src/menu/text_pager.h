@@ -1,10 +1,12 @@
 #pragma once
 
+#include <string>
+
 namespace door {
 
 struct Door;
 
-// Pages HELP.INF (lineText "1") or files.lst ("2") to the caller.
-void showTextFile(Door& door);
+// Pages the text file to the caller, 23 lines at a time.
+void showTextFile(Door& door, const std::string& file);
 
 }  // namespace door

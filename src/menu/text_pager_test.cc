@@ -53,9 +53,8 @@ TEST(TextPagerTest, PausesAtEveryMultipleOf23) {
     MenuDoor menu(menuTestProfile());
     menu.file("HELP.INF") = c.content;
     menu.type(c.keys);
-    menu.door.state.lineText = "1";
-    showTextFile(menu.door);
-    EXPECT_EQ(menu.door.state.pagerLineCount, c.lastShown);
+    showTextFile(menu.door, "HELP.INF");
+    EXPECT_EQ(menu.door.pager.lineCount, c.lastShown);
     EXPECT_EQ(occurrences(menu.transcript(), kPause), c.pauses);
     if (c.lastShown > 0) {
       EXPECT_TRUE(shown(menu, c.lastShown));
@@ -89,9 +88,8 @@ TEST(TextPagerTest, LinesAreCountedByTheTextRules) {
     SCOPED_TRACE(c.name);
     MenuDoor menu(menuTestProfile());
     menu.file("HELP.INF") = c.content;
-    menu.door.state.lineText = "1";
-    showTextFile(menu.door);
-    EXPECT_EQ(menu.door.state.pagerLineCount, c.lines);
+    showTextFile(menu.door, "HELP.INF");
+    EXPECT_EQ(menu.door.pager.lineCount, c.lines);
     EXPECT_EQ(menu.transcript(), c.transcript);
   }
 }
@@ -99,9 +97,8 @@ TEST(TextPagerTest, LinesAreCountedByTheTextRules) {
 TEST(TextPagerTest, OverlongLineComesInPieces) {
   MenuDoor menu(menuTestProfile());
   menu.file("HELP.INF") = std::string(40'000, 'x') + "\r\n";
-  menu.door.state.lineText = "1";
-  showTextFile(menu.door);
-  EXPECT_EQ(menu.door.state.pagerLineCount, 2);
+  showTextFile(menu.door, "HELP.INF");
+  EXPECT_EQ(menu.door.pager.lineCount, 2);
   EXPECT_EQ(occurrences(menu.transcript(), "x"), 40'000);
 }
 
@@ -110,8 +107,7 @@ TEST(TextPagerTest, FileListIsFoundWhateverItsCase) {
   menu.fake.files.contents.clear();
   menu.file("FILES.LST") = "GAME.ZIP  VOL7\r\n";
   menu.file("HELP.INF") = "help\r\n";
-  menu.door.state.lineText = "2";
-  showTextFile(menu.door);
+  showTextFile(menu.door, "files.lst");
   EXPECT_EQ(menu.transcript(), "GAME.ZIP  VOL7\n");
   EXPECT_EQ(attributeOfRow(menu.fake.console, "GAME.ZIP"), 3);
 }
@@ -121,12 +117,10 @@ TEST(TextPagerTest, CountCarriesOverFromOneFileToTheNext) {
   menu.file("HELP.INF") = numberedLines(10);
   menu.file("files.lst") = numberedLines(20);
   menu.type("\r");
-  menu.door.state.lineText = "1";
-  showTextFile(menu.door);
+  showTextFile(menu.door, "HELP.INF");
   EXPECT_EQ(occurrences(menu.transcript(), kPause), 0);
-  menu.door.state.lineText = "2";
-  showTextFile(menu.door);
-  EXPECT_EQ(menu.door.state.pagerLineCount, 30);
+  showTextFile(menu.door, "files.lst");
+  EXPECT_EQ(menu.door.pager.lineCount, 30);
   const std::string& transcript = menu.transcript();
   const auto pause = transcript.find(kPause);
   ASSERT_NE(pause, std::string::npos);
@@ -139,8 +133,7 @@ TEST(TextPagerTest, PauseShowsStatusLineAndPromptInColour7) {
   MenuDoor menu(menuTestProfile());
   menu.file("HELP.INF") = numberedLines(23);
   menu.type("\r");
-  menu.door.state.lineText = "1";
-  showTextFile(menu.door);
+  showTextFile(menu.door, "HELP.INF");
   EXPECT_EQ(attributeOfRow(menu.fake.console, "line 23"), 3);
   EXPECT_EQ(attributeOfRow(menu.fake.console, kPause), 7);
   EXPECT_NE(menu.fake.console.rowText(25).find("10:00:00"), std::string::npos);
@@ -153,7 +146,7 @@ TEST(TextPagerTest, TypeAheadAnswersThePauses) {
   menu.file("files.lst") = numberedLines(100);
   menu.type("2;;;s\r4\r");
   EXPECT_THROW(runMainMenu(menu.door), DoorEnded);
-  EXPECT_EQ(menu.door.state.pagerLineCount, 69);
+  EXPECT_EQ(menu.door.pager.lineCount, 69);
   EXPECT_EQ(occurrences(menu.transcript(), kPause), 3);
   EXPECT_TRUE(shown(menu, 69));
   EXPECT_FALSE(shown(menu, 70));
@@ -161,8 +154,7 @@ TEST(TextPagerTest, TypeAheadAnswersThePauses) {
 
 TEST(TextPagerTest, MissingFileIsARuntimeError) {
   MenuDoor menu(menuTestProfile());
-  menu.door.state.lineText = "1";
-  EXPECT_EQ(raisedBy([&] { showTextFile(menu.door); }).code, kFileNotFound);
+  EXPECT_EQ(raisedBy([&] { showTextFile(menu.door, "HELP.INF"); }).code, kFileNotFound);
   EXPECT_EQ(menu.transcript(), "");
 }
 

@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace door {
@@ -20,17 +21,25 @@ SplitName split(const std::string& name) {
   return {name.substr(0, slash + 1), name.substr(slash + 1)};
 }
 
+// Hands each entry of the directory that matches ignoring case to the
+// action; nothing when the directory cannot be read.
+template <typename Action>
+void forEachMatch(const SplitName& split, Action action) {
+  DIR* directory = ::opendir(split.directory.empty() ? "." : split.directory.c_str());
+  if (directory == nullptr) return;
+  while (const dirent* entry = ::readdir(directory)) {
+    if (::strcasecmp(entry->d_name, split.entry.c_str()) == 0) action(entry->d_name);
+  }
+  ::closedir(directory);
+}
+
 // Of several entries that differ only in case, the first in byte order wins,
 // so the same directory always gives the same answer.
 std::optional<std::string> matchingEntry(const SplitName& split) {
-  DIR* directory = ::opendir(split.directory.empty() ? "." : split.directory.c_str());
-  if (directory == nullptr) return std::nullopt;
   std::optional<std::string> best;
-  while (const dirent* entry = ::readdir(directory)) {
-    if (::strcasecmp(entry->d_name, split.entry.c_str()) != 0) continue;
-    if (!best || entry->d_name < *best) best = entry->d_name;
-  }
-  ::closedir(directory);
+  forEachMatch(split, [&](const char* entry) {
+    if (!best || entry < *best) best = entry;
+  });
   return best;
 }
 
@@ -43,6 +52,15 @@ std::string findIgnoringCase(const std::string& name) {
   if (parts.entry.empty()) return name;
   const std::optional<std::string> entry = matchingEntry(parts);
   return entry ? parts.directory + *entry : name;
+}
+
+std::vector<std::string> namesIgnoringCase(const std::string& name) {
+  const SplitName parts = split(name);
+  std::vector<std::string> names;
+  if (parts.entry.empty()) return names;
+  forEachMatch(parts, [&](const char* entry) { names.push_back(parts.directory + entry); });
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace door

@@ -77,13 +77,24 @@ Platform LinuxPlatform::devices() {
                   d.systemLog};
 }
 
-void reportWithoutConsole(const std::string& line) {
-  // A terminal is given back as it was found: the line ends as it wants
-  // them, CR LF unless it makes them from LF itself.
+std::string lineEndsForStandardOutput(std::string text) {
   termios settings{};
   const bool terminal = ::tcgetattr(STDOUT_FILENO, &settings) == 0;
   const bool makesCrLf = (settings.c_oflag & OPOST) != 0 && (settings.c_oflag & ONLCR) != 0;
-  const std::string text = line + (terminal && !makesCrLf ? "\r\n" : "\n");
+  if (!terminal || makesCrLf) return text;
+  std::string ended;
+  ended.reserve(text.size() + text.size() / 32);
+  for (const char c : text) {
+    if (c == '\n') ended += '\r';
+    ended += c;
+  }
+  return ended;
+}
+
+void reportWithoutConsole(const std::string& line) {
+  // A terminal is given back as it was found: the line ends as it wants
+  // them.
+  const std::string text = lineEndsForStandardOutput(line + "\n");
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t put = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);

@@ -30,4 +30,9 @@ class LinuxPlatform {
 // was no console (any more) to show it.
 void reportWithoutConsole(const std::string& line);
 
+// The text's LF line ends as standard output wants them: on a terminal
+// that does not make CR LF from LF itself (a caller's line set raw by the
+// BBS), CR LF; elsewhere as they are.
+std::string lineEndsForStandardOutput(std::string text);
+
 }  // namespace door

@@ -361,8 +361,10 @@ bool LinuxSerialLink::carrierPresent(const std::string& portName) {
   return closedPortCarrier(portName);
 }
 
-const std::int64_t* LinuxSerialLink::carrierSureUntil(const std::string& portName) {
-  return fd_.isOpen() && portName == portName_ ? &carrierSureUntil_ : nullptr;
+bool LinuxSerialLink::carrierPresent(const std::string& portName, std::int64_t nowMillis) {
+  // Asked after every line sent: while the last look holds, no look.
+  if (nowMillis < carrierSureUntil_ && fd_.isOpen() && portName == portName_) return true;
+  return carrierPresent(portName);
 }
 
 void LinuxSerialLink::meetHangUp() {

@@ -49,7 +49,7 @@ class LinuxSerialLink : public SerialLink {
   char serialReadChar() override;
   bool isDoorsOwnTerminal(const std::string& portName) override;
   bool carrierPresent(const std::string& portName) override;
-  const std::int64_t* carrierSureUntil(const std::string& portName) override;
+  bool carrierPresent(const std::string& portName, std::int64_t nowMillis) override;
   PortFacts describePort(const std::string& portName) override {
     return linuxPortFacts(portName, [this](int fd) { return isOwnTerminal(fd); });
   }

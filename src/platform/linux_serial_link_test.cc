@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -294,20 +295,19 @@ TEST_F(LinuxSerialLinkTest, CarrierGoesWhenTheFarEndHangsUp) {
   std::int64_t now = 1000;
   LinuxSerialLink link({}, nullptr, -1, [&] { return now; });
   EXPECT_TRUE(link.carrierPresent(pty_.slavePath()));
-  EXPECT_EQ(link.carrierSureUntil(pty_.slavePath()), nullptr) << "a closed port is always asked";
   link.serialOpen(line());
   EXPECT_TRUE(link.carrierPresent(pty_.slavePath()));
-  const std::int64_t* sure = link.carrierSureUntil(pty_.slavePath());
-  ASSERT_NE(sure, nullptr);
-  EXPECT_EQ(*sure, now + LinuxSerialLink::kCarrierLookMillis) << "vouched for until the next look";
+  const std::int64_t looked = now;
   pty_.closeMaster();
   now += LinuxSerialLink::kCarrierLookMillis - 1;
   EXPECT_TRUE(link.carrierPresent(pty_.slavePath())) << "looked at before its time";
+  EXPECT_TRUE(link.carrierPresent(pty_.slavePath(), now)) << "vouched for until the next look";
   now += 1;
-  EXPECT_FALSE(link.carrierPresent(pty_.slavePath()));
-  EXPECT_EQ(*sure, LinuxSerialLink::kNoMoment);
+  EXPECT_FALSE(link.carrierPresent(pty_.slavePath(), now));
+  EXPECT_FALSE(link.carrierPresent(pty_.slavePath(), looked)) << "no longer vouched for";
   link.serialClose();
   EXPECT_FALSE(link.carrierPresent(pty_.slavePath()));
+  EXPECT_FALSE(link.carrierPresent(pty_.slavePath(), looked)) << "a closed port is always asked";
 }
 
 // Between looks, a read or write that meets the hang-up ends the carrier
@@ -325,11 +325,11 @@ TEST_F(LinuxSerialLinkTest, CarrierGoesWithTheFirstReadOrWriteAfterAHangUp) {
     LinuxSerialLink link;
     link.serialOpen({pty.slavePath(), 2400});
     ASSERT_TRUE(link.carrierPresent(pty.slavePath()));
-    const std::int64_t* sure = link.carrierSureUntil(pty.slavePath());
-    ASSERT_NE(sure, nullptr);
     pty.closeMaster();
     meet(link);
-    EXPECT_EQ(*sure, LinuxSerialLink::kNoMoment) << "the link no longer vouches for the carrier";
+    // Asked at the moment of the look, when the look still held.
+    EXPECT_FALSE(link.carrierPresent(pty.slavePath(), std::numeric_limits<std::int64_t>::min()))
+        << "the link no longer vouches for the carrier";
     EXPECT_FALSE(link.carrierPresent(pty.slavePath()));
   }
 }

@@ -59,4 +59,17 @@ bool LinuxSetupFacts::canCreate(const std::string& name) {
   return ::access(where.c_str(), W_OK | X_OK) == 0;
 }
 
+bool LinuxSetupFacts::isDirectory(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool LinuxSetupFacts::canWriteIn(const std::string& directory) {
+  return ::access(directory.c_str(), W_OK | X_OK) == 0;
+}
+
+std::vector<std::string> LinuxSetupFacts::namesIgnoringCase(const std::string& name) {
+  return door::namesIgnoringCase(name);
+}
+
 }  // namespace door

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "fakes/scratch_directory.h"
 
@@ -37,6 +38,25 @@ TEST(LinuxSetupFactsTest, CanCreateAFileOnlyWhereTheDoorMayWriteOne) {
   EXPECT_TRUE(facts.canCreate(directory + "/NEW.DAT"));
   EXPECT_FALSE(facts.canCreate(directory + "/pendq.dat"));  // a directory, found ignoring case
   EXPECT_FALSE(facts.canCreate(directory + "/missing/NEW.DAT"));
+}
+
+TEST(LinuxSetupFactsTest, NamesIgnoringCaseListsEveryEntryOfThatNameInByteOrder) {
+  fakes::ScratchDirectory scratch("kvrn-facts");
+  const std::string directory = scratch.string();
+  for (const char* name : {"kvrn.cfg", "KVRN.CFG", "Kvrn.Cfg", "KVRN.CFG.BAK"}) {
+    std::ofstream(directory + "/" + name) << "x";
+  }
+  LinuxSetupFacts facts;
+  EXPECT_EQ(facts.namesIgnoringCase(directory + "/kvrn.cfg"),
+            (std::vector<std::string>{directory + "/KVRN.CFG", directory + "/Kvrn.Cfg",
+                                      directory + "/kvrn.cfg"}));
+  EXPECT_EQ(facts.namesIgnoringCase(directory + "/MAIN.MNU"), std::vector<std::string>{});
+  EXPECT_EQ(facts.namesIgnoringCase(directory + "/missing/KVRN.CFG"), std::vector<std::string>{});
+  EXPECT_TRUE(facts.isDirectory(directory));
+  EXPECT_FALSE(facts.isDirectory(directory + "/KVRN.CFG"));
+  EXPECT_FALSE(facts.isDirectory(directory + "/missing"));
+  EXPECT_TRUE(facts.canWriteIn(directory));
+  EXPECT_FALSE(facts.canWriteIn(directory + "/missing"));
 }
 
 TEST(LinuxSetupFactsTest, CanCreateNothingWherePermissionsSayNo) {

@@ -56,13 +56,13 @@ class SerialLink : public Pollable {
   // The carrier-detect line of the named port, whether or not the link is
   // open. Never waits. "COM0" never has carrier.
   virtual bool carrierPresent(const std::string& portName) = 0;
-  // A moment (steady milliseconds, as Clock::steadyMillis counts them) the
-  // link keeps up to date for the port: until it, carrierPresent(portName)
-  // answers true without looking at the line, so the question may be left
-  // out. Null when the link keeps no such moment for the port.
-  virtual const std::int64_t* carrierSureUntil(const std::string& portName) {
-    (void)portName;
-    return nullptr;
+  // The same, asked after every line sent with the steady clock as the
+  // caller read it (milliseconds, as Clock::steadyMillis counts them): a
+  // link that knows the carrier is still there at that moment answers
+  // without looking at the line.
+  virtual bool carrierPresent(const std::string& portName, std::int64_t nowMillis) {
+    (void)nowMillis;
+    return carrierPresent(portName);
   }
   // What the named port leads to, for the operator; never waits and never
   // drops DTR.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace door {
 
@@ -18,6 +19,14 @@ class SetupFacts {
   // Whether the door can make a file of this name in the current directory
   // (or write the one that is there).
   virtual bool canCreate(const std::string& name) = 0;
+  // Whether the path names a directory (links followed).
+  virtual bool isDirectory(const std::string& path) = 0;
+  // Whether the door may make files in the directory.
+  virtual bool canWriteIn(const std::string& directory) = 0;
+  // The entries of the name's directory (the current one for a name
+  // without a path) that match its last part ignoring ASCII case, with the
+  // directory part as given, in byte order.
+  virtual std::vector<std::string> namesIgnoringCase(const std::string& name) = 0;
 };
 
 }  // namespace door

@@ -1,6 +1,6 @@
 #include "startup/config.h"
 
-#include "core/door.h"
+#include "core/door_state.h"
 #include "core/numbers.h"
 #include "platform/errors.h"
 
@@ -66,8 +66,8 @@ std::string readUnquotedItem(TextReader& reader) {
 
 // Reads a whole file of the door's set-up; a read past its end names it.
 template <typename Read>
-void readSetupFile(Door& door, const std::string& name, Read read) {
-  const auto file = door.files.openForReading(name);
+void readSetupFile(Files& files, const std::string& name, Read read) {
+  const auto file = files.openForReading(name);
   TextReader reader(*file);
   try {
     read(reader);
@@ -86,25 +86,27 @@ std::string readConfigItem(TextReader& reader) {
   return readUnquotedItem(reader);
 }
 
-void readConfig(Door& door) {
-  DoorConfig& config = door.state.config;
-  readSetupFile(door, "KVRN.CFG", [&](TextReader& reader) {
+DoorConfig readConfig(Files& files) {
+  DoorConfig config;
+  readSetupFile(files, "KVRN.CFG", [&](TextReader& reader) {
     config.dropFilePath = readConfigItem(reader);
     config.portName = readConfigItem(reader);
     config.bbsName = readConfigItem(reader);
     config.idleLimitText = readConfigItem(reader);
     config.allowedMinutes = numericValue(readConfigItem(reader));
   });
+  return config;
 }
 
-void readMenuText(Door& door) {
-  MenuText& menu = door.state.menu;
-  readSetupFile(door, "MAIN.MNU", [&](TextReader& reader) {
-    for (std::string* line : {&menu.menuLine1, &menu.menuLine2, &menu.menuLine3, &menu.menuLine4,
-                              &menu.menuPrompt, &menu.requestPrompt1, &menu.requestPrompt2}) {
+MenuText readMenuText(Files& files) {
+  MenuText menu;
+  readSetupFile(files, "MAIN.MNU", [&](TextReader& reader) {
+    for (std::string& line : menu.menuLines) line = reader.readLine();
+    for (std::string* line : {&menu.menuPrompt, &menu.requestPrompt1, &menu.requestPrompt2}) {
       *line = reader.readLine();
     }
   });
+  return menu;
 }
 
 }  // namespace door

@@ -2,19 +2,19 @@
 
 #include <string>
 
+#include "core/door_state.h"
 #include "core/text_file.h"
+#include "platform/files.h"
 
 namespace door {
-
-struct Door;
 
 // One item of KVRN.CFG from where the previous one stopped: quoted or
 // unquoted, ended by a comma or a line end. Error 62 at the end of the file.
 std::string readConfigItem(TextReader& reader);
 
-// Reads the five items of KVRN.CFG into DoorConfig.
-void readConfig(Door& door);
-// Reads the seven lines of MAIN.MNU into MenuText.
-void readMenuText(Door& door);
+// The five items of KVRN.CFG.
+DoorConfig readConfig(Files& files);
+// The seven lines of MAIN.MNU.
+MenuText readMenuText(Files& files);
 
 }  // namespace door

@@ -15,6 +15,7 @@
 namespace door {
 namespace {
 
+using fakes::FakeFiles;
 using fakes::FakePlatform;
 using fakes::MemoryFile;
 using fakes::raisedBy;
@@ -90,19 +91,17 @@ TEST(ConfigItemTest, CutsLongItemsAtTheLimit) {
 
 class SetupFilesTest : public ::testing::Test {
  protected:
-  void expectError(void (*read)(Door&), int code, const std::string& file) {
-    EXPECT_EQ(raisedBy([&] { read(door); }), (RaisedError{code, file}));
+  template <typename Read>
+  void expectError(Read read, int code, const std::string& file) {
+    EXPECT_EQ(raisedBy([&] { read(files); }), (RaisedError{code, file}));
   }
 
-  FakePlatform fake;
-  Door door{vorbeckProfile(), fake.devices()};
+  FakeFiles files;
 };
 
 TEST_F(SetupFilesTest, ReadsTheFiveItems) {
-  fake.files.contents["kvrn.cfg"] =
-      "C:\\DOOR.SYS\r\nCOM2\r\nThe Den\r\n 5\r\n30 minutes\r\nextra\r\n";
-  readConfig(door);
-  const DoorConfig& config = door.state.config;
+  files.contents["kvrn.cfg"] = "C:\\DOOR.SYS\r\nCOM2\r\nThe Den\r\n 5\r\n30 minutes\r\nextra\r\n";
+  const DoorConfig config = readConfig(files);
   EXPECT_EQ(config.dropFilePath, "C:\\DOOR.SYS");
   EXPECT_EQ(config.portName, "COM2");
   EXPECT_EQ(config.bbsName, "The Den");
@@ -111,30 +110,29 @@ TEST_F(SetupFilesTest, ReadsTheFiveItems) {
 }
 
 TEST_F(SetupFilesTest, AnUnquotedCommaMovesTheLaterItems) {
-  fake.files.contents["KVRN.CFG"] = "D.SYS\r\nCOM1\r\nDog, Cat\r\n5\r\n30\r\n";
-  readConfig(door);
-  EXPECT_EQ(door.state.config.bbsName, "Dog");
-  EXPECT_EQ(door.state.config.idleLimitText, "Cat");
-  EXPECT_EQ(door.state.config.allowedMinutes, 5);
+  files.contents["KVRN.CFG"] = "D.SYS\r\nCOM1\r\nDog, Cat\r\n5\r\n30\r\n";
+  const DoorConfig config = readConfig(files);
+  EXPECT_EQ(config.bbsName, "Dog");
+  EXPECT_EQ(config.idleLimitText, "Cat");
+  EXPECT_EQ(config.allowedMinutes, 5);
 }
 
 TEST_F(SetupFilesTest, AFifthItemWithoutANumberAllowsNoMinutes) {
-  fake.files.contents["KVRN.CFG"] = "D.SYS,COM1,Den,5,none";
-  readConfig(door);
-  EXPECT_EQ(door.state.config.allowedMinutes, 0);
+  files.contents["KVRN.CFG"] = "D.SYS,COM1,Den,5,none";
+  const DoorConfig config = readConfig(files);
+  EXPECT_EQ(config.allowedMinutes, 0);
 }
 
 // Shown exactly as written, leading blanks, quotes and commas included,
 // whatever the line ends.
 TEST_F(SetupFilesTest, ReadsTheSevenLines) {
   for (const std::string end : {"\r\n", "\n", "\r"}) {
-    fake.files.contents["MAIN.MNU"] = " 1) Help  " + end + "\"2\", b" + end + "3" + end + "4" +
+    files.contents["MAIN.MNU"] = " 1) Help  " + end + "\"2\", b" + end + "3" + end + "4" +
                                       end + "Choice?" + end + "File?" + end + "Disk?\x1a";
-    readMenuText(door);
-    const MenuText& menu = door.state.menu;
-    EXPECT_EQ(menu.menuLine1, " 1) Help  ");
-    EXPECT_EQ(menu.menuLine2, "\"2\", b");
-    EXPECT_EQ(menu.menuLine4, "4");
+    const MenuText menu = readMenuText(files);
+    EXPECT_EQ(menu.menuLines[0], " 1) Help  ");
+    EXPECT_EQ(menu.menuLines[1], "\"2\", b");
+    EXPECT_EQ(menu.menuLines[3], "4");
     EXPECT_EQ(menu.menuPrompt, "Choice?");
     EXPECT_EQ(menu.requestPrompt1, "File?");
     EXPECT_EQ(menu.requestPrompt2, "Disk?");
@@ -145,17 +143,17 @@ TEST_F(SetupFilesTest, FailuresNameTheFile) {
   expectError(readConfig, kFileNotFound, "KVRN.CFG");
   expectError(readMenuText, kFileNotFound, "MAIN.MNU");
 
-  fake.files.contents["KVRN.CFG"] = "D.SYS\r\nCOM1\r\nDen\r\n5\r\n";
-  fake.files.contents["MAIN.MNU"] = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n";
+  files.contents["KVRN.CFG"] = "D.SYS\r\nCOM1\r\nDen\r\n5\r\n";
+  files.contents["MAIN.MNU"] = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n";
   expectError(readConfig, kInputPastEnd, "KVRN.CFG");
   expectError(readMenuText, kInputPastEnd, "MAIN.MNU");
-  fake.files.contents["KVRN.CFG"] = "D.SYS\nCOM1\nDen\n5\n";
-  fake.files.contents["MAIN.MNU"] = "1\n2\n3\n4\n5\n6\n";
+  files.contents["KVRN.CFG"] = "D.SYS\nCOM1\nDen\n5\n";
+  files.contents["MAIN.MNU"] = "1\n2\n3\n4\n5\n6\n";
   expectError(readConfig, kInputPastEnd, "KVRN.CFG");
   expectError(readMenuText, kInputPastEnd, "MAIN.MNU");
 
-  fake.files.contents.clear();
-  fake.files.directories = {"KVRN.CFG", "MAIN.MNU"};
+  files.contents.clear();
+  files.directories = {"KVRN.CFG", "MAIN.MNU"};
   expectError(readConfig, kPathFileAccessError, "KVRN.CFG");
   expectError(readMenuText, kPathFileAccessError, "MAIN.MNU");
 }

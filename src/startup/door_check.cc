@@ -64,6 +64,11 @@ std::optional<float> numberIn(const std::string& text) {
   }
 }
 
+// The names a port may have, for a port that is not there.
+const char kPortNames[] =
+    "; the port is COM0 (none), COM1 to COM9, a device's path such as /dev/ttyUSB0, or "
+    "/dev/stdin for the caller on the door's own terminal";
+
 class DoorCheck {
  public:
   DoorCheck(const VariantProfile& profile, const std::vector<std::string>& arguments,
@@ -75,13 +80,18 @@ class DoorCheck {
                          profile_.program + ", " + profile_.title + ")");
     checkOptions();
     checkConfig();
+    noteCaseTwins("KVRN.CFG", "KVRN.CFG");
     checkMenu();
+    noteCaseTwins("MAIN.MNU", "MAIN.MNU");
     checkDropFile();
     checkPort();
     checkMode();
     checkTextFile("HELP.INF", "the help text, menu choice 1");
+    noteCaseTwins("HELP.INF", "HELP.INF");
     checkTextFile("files.lst", "the list of files, menu choice 2");
+    noteCaseTwins("files.lst", "files.lst");
     checkBatchFile();
+    noteCaseTwins("KVRN3.BAT", "KVRN3.BAT");
     checkHandOff();
     if (options_.logPath) checkLog(*options_.logPath);
     return std::move(lines_);
@@ -232,16 +242,17 @@ class DoorCheck {
       add(Verdict::wrong, item + "no file name (error 64 at start-up)");
       return;
     }
+    const DropFileKind& kind = dropFileKind(path);
     try {
       const std::unique_ptr<InputFile> file = devices_.files.openForReading(path);
       std::array<char, 1> first{};
-      if (file->readSome(first) == 0 && dropFileFormat(path) == DropFileFormat::record) {
+      if (file->readSome(first) == 0 && kind.fromLines == nullptr) {
         add(Verdict::wrong, item + "empty; a visit runs in local mode without a caller's name");
         return;
       }
     } catch (const RuntimeError& error) {
-      if (error.code() == kFileNotFound) {
-        add(Verdict::missing, item + "not found; a visit creates it empty and runs in local mode");
+      if (error.code() == kFileNotFound || error.code() == kPathNotFound) {
+        checkAbsentDropFile(item, path, kind, error);
       } else {
         add(Verdict::wrong, item + errorText(error));
       }
@@ -251,50 +262,112 @@ class DoorCheck {
     try {
       caller = readDropFile(devices_.files, path);
     } catch (const RuntimeError& error) {
-      add(Verdict::wrong, item + formatName(path) + ", " + errorText(error) + " at start-up");
+      add(Verdict::wrong,
+          item + std::string(kind.shownAs) + ", " + errorText(error) + " at start-up");
       return;
     }
     if (!numberIn(caller.baudText)) {
-      add(Verdict::wrong, item + formatName(path) + ", the rate " + quoted(caller.baudText) +
+      add(Verdict::wrong, item + std::string(kind.shownAs) + ", the rate " +
+                              quoted(caller.baudText) +
                               " is beyond any number (error 6 at start-up)");
       return;
     }
     dropFileRead_ = true;
     baudText_ = rateAfterLock(lockedRate_, caller.baudText);
-    std::string text = item + formatName(path);
+    std::string text = item + std::string(kind.shownAs);
     if (!caller.node.empty()) text += ", node " + quoted(caller.node);
     text += ", caller " + quoted(unpaddedName(caller.callerName));
-    text += caller.graphicsMode == 2 ? ", ANSI" : ", plain text";
+    text += caller.graphicsMode == Graphics::ansi ? ", ANSI" : ", plain text";
     text += ", rate " + quoted(caller.baudText);
     if (baudText_ != caller.baudText) text += " (" + quoted(baudText_) + " with the lock)";
-    if (caller.minutesLeft > 0) {
-      text += ", " + numberShown(caller.minutesLeft) + " minutes left";
-      if (caller.minutesLeft < config_.allowedMinutes) text += ", which shortens the visit";
-    } else {
-      text += ", no minutes left given";
-    }
+    text += minutesLeftText(caller.minutesLeft);
     // A caller on the door's own terminal has the screen to himself: the
     // operator's copy is not written there, whatever the display flag says.
-    if (caller.sysopDisplay == -1 && !callerOnOwnTerminal()) {
+    if (caller.sysopDisplay && !callerOnOwnTerminal()) {
       text += ", the operator's screen shows the visit";
     }
     add(Verdict::ok, text);
+    noteCaseTwins(path, "drop file " + quoted(path));
+  }
+
+  // The minutes a drop file leaves the caller, as the visit takes them.
+  std::string minutesLeftText(const std::optional<float>& minutesLeft) const {
+    if (!minutesLeft) return ", no minutes left given";
+    if (*minutesLeft <= 0) return ", no minutes left: a visit ends at once";
+    std::string text = ", " + numberShown(*minutesLeft) + " minutes left";
+    if (*minutesLeft < config_.allowedMinutes) text += ", which shortens the visit";
+    return text;
+  }
+
+  // A drop file that is not there. One named by --drop-file is the BBS's,
+  // written for each visit (and removed after it by some): what can be
+  // told now is whether its directory is there or can be made.
+  void checkAbsentDropFile(const std::string& item, const std::string& path,
+                           const DropFileKind& kind, const RuntimeError& error) {
+    const bool text = kind.fromLines != nullptr;
+    const std::string withoutIt = text ? "a visit without it runs in local mode and makes none"
+                                       : "a visit without it creates it empty and runs in local "
+                                         "mode";
+    if (!options_.dropFile) {
+      if (!text && error.code() == kPathNotFound) {
+        add(Verdict::wrong, item + std::string(kind.shownAs) + ", " + errorText(error) +
+                                " at start-up: its directory is not there");
+      } else {
+        add(Verdict::missing, item + "not found; " + withoutIt);
+      }
+      return;
+    }
+    const std::string directory = directoryOf(path);
+    const std::string there = std::string(kind.shownAs) +
+                              ", not there now: the BBS writes it for each visit, into " +
+                              plain(directory);
+    const std::string seeIt = "; --check run by the BBS shows it (" + withoutIt + ")";
+    SetupFacts& facts = devices_.facts;
+    if (facts.isDirectory(directory)) {
+      add(Verdict::ok, item + there + ", which is there" + seeIt);
+      return;
+    }
+    std::string nearest = directory;
+    while (!facts.isDirectory(nearest) && directoryOf(nearest) != nearest) {
+      nearest = directoryOf(nearest);
+    }
+    if (facts.canWriteIn(nearest)) {
+      add(Verdict::ok, item + there +
+                           ", which is not there yet: the BBS makes it (this user could, in " +
+                           plain(nearest) + ")" + seeIt);
+    } else {
+      add(Verdict::wrong, item + there + ", which is not there, and this user cannot make it in " +
+                              plain(nearest) + seeIt);
+    }
+  }
+
+  // The directory a path's file goes into: "." for a name alone, "/" at the
+  // top.
+  static std::string directoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+  }
+
+  // A second file whose name differs only in letter case: the door reads
+  // one of them, the operator may be editing the other.
+  void noteCaseTwins(const std::string& name, const std::string& item) {
+    const std::vector<std::string> names = devices_.facts.namesIgnoringCase(name);
+    if (names.size() < 2) return;
+    const std::optional<std::string> read = devices_.files.findFile(name);
+    if (!read) return;
+    std::string others;
+    for (const std::string& other : names) {
+      if (other == *read) continue;
+      others += (others.empty() ? "" : ", ") + plain(other);
+    }
+    add(Verdict::wrong, item + ": " + others + (names.size() > 2 ? " are" : " is") +
+                            " there too, differing only in letter case; the door reads " +
+                            plain(*read));
   }
 
   bool callerOnOwnTerminal() { return portName_ && devices_.serial.isDoorsOwnTerminal(*portName_); }
-
-  static std::string formatName(const std::string& path) {
-    switch (dropFileFormat(path)) {
-      case DropFileFormat::door32Sys:
-        return "DOOR32.SYS format";
-      case DropFileFormat::doorSys:
-        return "DOOR.SYS format";
-      case DropFileFormat::dorinfoDef:
-        return "DORINFOn.DEF format";
-      default:
-        return "128-byte record";
-    }
-  }
 
   void checkPort() {
     if (!portName_) {
@@ -312,7 +385,9 @@ class DoorCheck {
       if (port_.kind == PortFacts::Kind::missing && !port_.problem.empty()) {
         why += " (" + plain(port_.problem) + ")";
       }
-      add(Verdict::wrong, text + why + "; a visit runs in local mode" + lowerCaseHint(*portName_));
+      std::string hint = lowerCaseHint(*portName_);
+      if (hint.empty() && port_.kind == PortFacts::Kind::missing) hint = kPortNames;
+      add(Verdict::wrong, text + why + "; a visit runs in local mode" + hint);
       return;
     }
     switch (port_.kind) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/letter_case.h"
 #include "fakes/fake_platform.h"
 #include "startup/error_trap.h"
 #include "startup/profiles.h"
@@ -36,13 +37,24 @@ class FakeSetupFacts : public SetupFacts {
     failIf("can create");
     return !readOnly.count(name);
   }
+  bool isDirectory(const std::string& path) override { return directories.count(path) > 0; }
+  bool canWriteIn(const std::string& directory) override { return !readOnly.count(directory); }
+  std::vector<std::string> namesIgnoringCase(const std::string& name) override {
+    std::vector<std::string> names;
+    for (const auto& [stored, bytes] : files->contents) {
+      if (sameIgnoringCase(stored, name)) names.push_back(stored);
+    }
+    return names;
+  }
 
   // A failure of the machine itself, thrown when the named fact is asked.
   std::string failingFact;
   std::function<void()> failure;
   std::map<std::string, std::string> variables;
   std::set<std::string> runnable{"/bin/sh"};
-  std::set<std::string> readOnly;
+  std::set<std::string> readOnly;  // files and directories
+  std::set<std::string> directories{".", "/"};
+  const fakes::FakeFiles* files = nullptr;
 
  private:
   void failIf(const std::string& fact) {
@@ -79,6 +91,7 @@ struct DoorDirectory {
                            {"HELP.INF", "Help one\r\nHelp two\r\n"},
                            {"FILES.LST", "GAME.ZIP  games\r\n"},
                            {"KVRN3.BAT", "echo restoring \"$1\"\n"}};
+    facts.files = &fake.files;
   }
 
   std::vector<CheckLine> check() {
@@ -217,7 +230,29 @@ TEST(DoorCheckTest, EverySetUpMistakeIsCaughtOnItsLine) {
        "MAIN.MNU", Verdict::wrong, "6 lines, seven needed"},
       {"no drop file where KVRN.CFG says",
        [](DoorDirectory& t) { t.fake.files.contents.erase("CALLER.DAT"); }, "drop file",
-       Verdict::missing, "not found; a visit creates it empty"},
+       Verdict::missing, "not found; a visit without it creates it empty"},
+      {"no DOOR.SYS where KVRN.CFG says",
+       [](DoorDirectory& t) {
+         t.fake.files.contents["KVRN.CFG"] = "DOOR.SYS\r\nCOM2\r\nExample BBS\r\n5\r\n30\r\n";
+       },
+       "drop file", Verdict::missing,
+       "not found; a visit without it runs in local mode and makes none"},
+      {"--drop-file in a directory this user cannot make",
+       [](DoorDirectory& t) {
+         t.arguments.push_back("--drop-file=/bbs/drop/node1/door32.sys");
+         t.facts.readOnly.insert("/");
+       },
+       "drop file", Verdict::wrong,
+       "into /bbs/drop/node1, which is not there, and this user cannot make it in /"},
+      {"KVRN.CFG beside a kvrn.cfg",
+       [](DoorDirectory& t) { t.fake.files.contents["kvrn.cfg"] = "old\r\n"; },
+       "KVRN.CFG:", Verdict::wrong,
+       "KVRN.CFG: kvrn.cfg is there too, differing only in letter case; the door reads KVRN.CFG"},
+      {"two files.lst, neither named as the door names it",
+       [](DoorDirectory& t) { t.fake.files.contents["Files.Lst"] = "OLD.ZIP\r\n"; },
+       "files.lst:", Verdict::wrong,
+       "files.lst: Files.Lst is there too, differing only in letter case; the door reads "
+       "FILES.LST"},
       {"an empty drop file left by an earlier visit",
        [](DoorDirectory& t) { t.fake.files.contents["CALLER.DAT"] = ""; }, "drop file",
        Verdict::wrong, "empty"},
@@ -245,7 +280,10 @@ TEST(DoorCheckTest, EverySetUpMistakeIsCaughtOnItsLine) {
                                "No such file or directory"};
          t.fake.serial.carrier = false;
        },
-       "port", Verdict::wrong, "does not exist (No such file or directory)"},
+       "port", Verdict::wrong,
+       "does not exist (No such file or directory); a visit runs in local mode; the port is COM0 "
+       "(none), COM1 to COM9, a device's path such as /dev/ttyUSB0, or /dev/stdin for the caller "
+       "on the door's own terminal"},
       {"a port name in lower case, which names a file",
        [](DoorDirectory& t) {
          t.fake.files.contents["KVRN.CFG"] = "CALLER.DAT\r\ncom1\r\nExample BBS\r\n5\r\n30\r\n";
@@ -372,6 +410,81 @@ TEST(DoorCheckTest, DropFileLineNamesFormatCallerGraphicsRateAndMinutes) {
             "drop file \"DOOR32.SYS\": DOOR32.SYS format, node \"3\", caller \"Anne Read\", "
             "ANSI, rate \"115200\", 45 minutes left");
   EXPECT_EQ(checkExitStatus(lines), 0);
+}
+
+TEST(DoorCheckTest, DropFileLineSaysWhenNoMinutesAreLeft) {
+  DoorDirectory directory;
+  std::string noTime = door32();
+  noTime.replace(noTime.find("\r\n45\r\n"), 6, "\r\n0\r\n");
+  directory.fake.files.contents["DOOR32.SYS"] = noTime;
+  directory.arguments.push_back("--drop-file=DOOR32.SYS");
+  const CheckLine line = lineOf(directory.check(), "drop file");
+  EXPECT_EQ(line.verdict, Verdict::ok);
+  EXPECT_TRUE(line.text.ends_with("rate \"115200\", no minutes left: a visit ends at once"))
+      << line.text;
+}
+
+// The BBS writes the file named by --drop-file for each visit, and some
+// remove it afterwards: its absence is no fault while its directory is
+// there or can be made.
+TEST(DoorCheckTest, ADropFileOnTheCommandLineIsTheBbssToWrite) {
+  const struct {
+    const char* setUp;
+    std::string path;
+    std::set<std::string> directories;
+    std::set<std::string> readOnly;
+    Verdict verdict;
+    std::string says;
+  } cases[] = {
+      {"its directory there",
+       "/sbbs/node1/DOOR32.SYS",
+       {"/sbbs/node1"},
+       {},
+       Verdict::ok,
+       "DOOR32.SYS format, not there now: the BBS writes it for each visit, into /sbbs/node1, "
+       "which is there; --check run by the BBS shows it (a visit without it runs in local mode "
+       "and makes none)"},
+      {"in the door directory",
+       "DOOR.SYS",
+       {},
+       {},
+       Verdict::ok,
+       "DOOR.SYS format, not there now: the BBS writes it for each visit, into ., which is "
+       "there"},
+      {"its directory still to be made",
+       "/enigma/drop/node1/DOOR32.SYS",
+       {"/enigma"},
+       {},
+       Verdict::ok,
+       "into /enigma/drop/node1, which is not there yet: the BBS makes it (this user could, in "
+       "/enigma)"},
+      {"a directory this user cannot make",
+       "/enigma/drop/node1/DOOR32.SYS",
+       {"/enigma"},
+       {"/enigma"},
+       Verdict::wrong,
+       "into /enigma/drop/node1, which is not there, and this user cannot make it in /enigma"},
+      {"a record",
+       "/bbs/node2/CALLER.DAT",
+       {"/bbs/node2"},
+       {},
+       Verdict::ok,
+       "128-byte record, not there now: the BBS writes it for each visit, into /bbs/node2, which "
+       "is there; --check run by the BBS shows it (a visit without it creates it empty and runs "
+       "in local mode)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setUp);
+    DoorDirectory directory;
+    directory.facts.directories.insert(c.directories.begin(), c.directories.end());
+    directory.facts.readOnly = c.readOnly;
+    directory.arguments.push_back("--drop-file=" + c.path);
+    const std::vector<CheckLine> lines = directory.check();
+    const CheckLine line = lineOf(lines, "drop file");
+    EXPECT_EQ(line.verdict, c.verdict);
+    EXPECT_NE(line.text.find(c.says), std::string::npos) << line.text;
+    EXPECT_EQ(checkExitStatus(lines), c.verdict == Verdict::ok ? 0 : 1) << checkReportText(lines);
+  }
 }
 
 TEST(DoorCheckTest, OperatorsScreenIsNamedOnlyWhereTheVisitWritesIt) {

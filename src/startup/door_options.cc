@@ -29,7 +29,8 @@ constexpr PathOption kPathOptions[] = {
     {"--log", &DoorOptions::logPath},
 };
 
-// The options that stand alone.
+// The options that stand alone. --check is seen before the options are read
+// (checkAsked), so here it is only taken.
 struct FlagOption {
   std::string_view name;
   bool DoorOptions::*field;
@@ -38,7 +39,7 @@ constexpr FlagOption kFlagOptions[] = {
     {"--utf8", &DoorOptions::utf8},
     {"--help", &DoorOptions::help},
     {"--version", &DoorOptions::version},
-    {"--check", &DoorOptions::check},
+    {"--check", nullptr},
 };
 
 // The short names of --help and --version, as other programs take them;
@@ -56,9 +57,9 @@ std::optional<std::string>* pathOption(DoorOptions& options, std::string_view na
   return nullptr;
 }
 
-bool* flagOption(DoorOptions& options, std::span<const FlagOption> table, std::string_view name) {
+const FlagOption* flagOption(std::span<const FlagOption> table, std::string_view name) {
   for (const FlagOption& option : table) {
-    if (option.name == name) return &(options.*option.field);
+    if (option.name == name) return &option;
   }
   return nullptr;
 }
@@ -78,8 +79,8 @@ DoorOptions parseDoorOptions(const std::vector<std::string>& arguments) {
   bool firstWord = true;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    if (bool* flag = flagOption(options, kShortFlagOptions, argument)) {
-      *flag = true;
+    if (const FlagOption* flag = flagOption(kShortFlagOptions, argument)) {
+      options.*flag->field = true;
       continue;
     }
     if (!isOption(argument)) {
@@ -99,9 +100,9 @@ DoorOptions parseDoorOptions(const std::vector<std::string>& arguments) {
       }
       if (value.empty()) throw OptionError("Option " + name + " needs a path");
       *path = value;
-    } else if (bool* flag = flagOption(options, kFlagOptions, name)) {
+    } else if (const FlagOption* flag = flagOption(kFlagOptions, name)) {
       if (equals != std::string::npos) throw OptionError("Option " + name + " takes no value");
-      *flag = true;
+      if (flag->field != nullptr) options.*flag->field = true;
     } else {
       std::string shown = name.substr(0, kShownArgument);
       if (shown.size() < name.size()) shown += "...";
@@ -111,9 +112,9 @@ DoorOptions parseDoorOptions(const std::vector<std::string>& arguments) {
   return options;
 }
 
-void readDoorOptions(Door& door) {
+DoorOptions readDoorOptions(Door& door) {
   try {
-    door.state.options = parseDoorOptions(door.program.arguments());
+    return parseDoorOptions(door.program.arguments());
   } catch (const OptionError& error) {
     door.events.trapRunning = true;
     door.console.localSetColours(7, 0);
@@ -124,9 +125,8 @@ void readDoorOptions(Door& door) {
   }
 }
 
-void applyDropFileOption(Door& door) {
-  const std::optional<std::string>& dropFile = door.state.options.dropFile;
-  if (dropFile) door.state.config.dropFilePath = *dropFile;
+std::string dropFilePathOf(const DoorConfig& config, const DoorOptions& options) {
+  return options.dropFile.value_or(config.dropFilePath);
 }
 
 }  // namespace door

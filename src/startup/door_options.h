@@ -26,11 +26,12 @@ DoorOptions parseDoorOptions(const std::vector<std::string>& arguments);
 // The name of every option parseDoorOptions takes, as typed ("--log", "-h").
 std::vector<std::string_view> knownOptionNames();
 
-// Reads the program's arguments into state.options; an option error is
-// reported on the local screen and ends the visit.
-void readDoorOptions(Door& door);
+// The options of the program's arguments; an option error is reported on
+// the local screen and ends the visit.
+DoorOptions readDoorOptions(Door& door);
 
-// A drop file named by --drop-file takes the place of KVRN.CFG's first item.
-void applyDropFileOption(Door& door);
+// The drop file a visit reads: the one --drop-file names, in the place of
+// KVRN.CFG's first item.
+std::string dropFilePathOf(const DoorConfig& config, const DoorOptions& options);
 
 }  // namespace door

@@ -40,11 +40,11 @@ TEST(DoorOptionsTest, OptionsAreTakenOutOfTheCommandTail) {
 
 TEST(DoorOptionsTest, FlagsAreSetOnlyWhenGiven) {
   const DoorOptions none = parseDoorOptions({"/C"});
-  EXPECT_FALSE(none.utf8 || none.help || none.version || none.check);
+  EXPECT_FALSE(none.utf8 || none.help || none.version);
   EXPECT_FALSE(none.dropFile || none.logPath);
 
   const DoorOptions all = parseDoorOptions({"--check", "--utf8", "--version", "--help"});
-  EXPECT_TRUE(all.utf8 && all.help && all.version && all.check);
+  EXPECT_TRUE(all.utf8 && all.help && all.version);
   EXPECT_EQ(all.commandTail, "");
 }
 

@@ -88,6 +88,21 @@ float valueOf(const std::string& field) {
   }
 }
 
+// Minutes left as a BBS writes them: a number of 0 or less means that no
+// time is left; a field that holds no number, or one beyond any number,
+// gives none.
+std::optional<float> minutesIn(const std::string& field) {
+  std::string_view number = field;
+  if (!number.empty() && (number.front() == '+' || number.front() == '-')) number.remove_prefix(1);
+  if (!number.empty() && number.front() == '.') number.remove_prefix(1);
+  if (number.empty() || number.front() < '0' || number.front() > '9') return std::nullopt;
+  try {
+    return std::max(0.0f, numericValue(field));
+  } catch (const RuntimeError&) {
+    return std::nullopt;
+  }
+}
+
 std::string nameField(const std::string& name) {
   std::string fitted = name.substr(0, kNameLength);
   fitted.resize(kNameLength, ' ');
@@ -104,9 +119,9 @@ DropFileCaller fromDoor32Sys(const std::vector<std::string>& f) {
   const bool local = valueOf(line(f, 1)) == 0;
   caller.baudText = local ? std::string(kLocalRateText) : line(f, 3);
   caller.callerName = nameField(line(f, 6).empty() ? line(f, 7) : line(f, 6));
-  caller.minutesLeft = valueOf(line(f, 9));
+  caller.minutesLeft = minutesIn(line(f, 9));
   const float emulation = valueOf(line(f, 10));
-  caller.graphicsMode = emulation >= 1 && emulation <= 4 ? 2 : 1;
+  caller.graphicsMode = emulation >= 1 && emulation <= 4 ? Graphics::ansi : Graphics::plain;
   caller.node = line(f, 11);
   return caller;
 }
@@ -115,10 +130,10 @@ DropFileCaller fromDoorSys(const std::vector<std::string>& f) {
   DropFileCaller caller;
   caller.baudText = namesComZero(line(f, 1)) ? std::string(kLocalRateText) : line(f, 2);
   caller.node = line(f, 4);
-  caller.sysopDisplay = sameIgnoringCase(line(f, 6), "Y") ? -1 : 0;
+  caller.sysopDisplay = sameIgnoringCase(line(f, 6), "Y");
   caller.callerName = nameField(line(f, 10));
-  caller.minutesLeft = valueOf(line(f, 19));
-  caller.graphicsMode = sameIgnoringCase(line(f, 20), "GR") ? 2 : 1;
+  caller.minutesLeft = minutesIn(line(f, 19));
+  caller.graphicsMode = sameIgnoringCase(line(f, 20), "GR") ? Graphics::ansi : Graphics::plain;
   return caller;
 }
 
@@ -129,9 +144,15 @@ DropFileCaller fromDorinfoDef(const std::vector<std::string>& f) {
   const std::string& last = line(f, 8);
   caller.callerName = nameField(first.empty() || last.empty() ? first + last : first + " " + last);
   const float graphics = valueOf(line(f, 10));
-  caller.graphicsMode = graphics == 1 || graphics == 2 ? 2 : 1;
-  caller.minutesLeft = valueOf(line(f, 12));
+  caller.graphicsMode = graphics == 1 || graphics == 2 ? Graphics::ansi : Graphics::plain;
+  caller.minutesLeft = minutesIn(line(f, 12));
   return caller;
+}
+
+// The record's display flag is a number: -1, all bits set when taken as a
+// whole number (nearest), has the operator watch; 0 and anything else do not.
+bool displayFlagSet(float value) {
+  return value > -1.5f && value < -0.5f;
 }
 
 std::string bytes(const DropRecordBytes& record, std::size_t offset, std::size_t length) {
@@ -141,33 +162,49 @@ std::string bytes(const DropRecordBytes& record, std::size_t offset, std::size_t
 DropFileCaller fromRecord(const DropRecordBytes& record) {
   DropFileCaller caller;
   caller.baudText = bytes(record, 18, 5);
-  if (record[11] == 'Y') caller.graphicsMode = 2;
-  caller.sysopDisplay = numericValue(bytes(record, 0, 2));
+  if (record[11] == 'Y') caller.graphicsMode = Graphics::ansi;
+  caller.sysopDisplay = displayFlagSet(numericValue(bytes(record, 0, 2)));
   caller.callerName = bytes(record, 84, kNameLength);
   return caller;
 }
 
-// The lines each text format must have for the fields taken from it.
-std::size_t linesNeeded(DropFileFormat format) {
-  switch (format) {
-    case DropFileFormat::door32Sys:
-      return 11;
-    case DropFileFormat::doorSys:
-      return 20;
-    case DropFileFormat::dorinfoDef:
-      return 12;
-    case DropFileFormat::record:
-      break;
-  }
-  return 0;
+bool namesDoor32Sys(std::string_view name) {
+  return sameIgnoringCase(name, "DOOR32.SYS");
 }
 
-// The text formats' files are read, never created; a missing one is
-// created empty as a record would be.
+bool namesDoorSys(std::string_view name) {
+  return sameIgnoringCase(name, "DOOR.SYS");
+}
+
+// DORINFO1.DEF to DORINFO9.DEF, DORINFOA.DEF to DORINFOZ.DEF.
+bool namesDorinfoDef(std::string_view name) {
+  if (name.size() != 12 || !sameIgnoringCase(name.substr(0, 7), "DORINFO") ||
+      !sameIgnoringCase(name.substr(8), ".DEF")) {
+    return false;
+  }
+  const char n = upperCase(name[7]);
+  return (n >= '1' && n <= '9') || (n >= 'A' && n <= 'Z');
+}
+
+bool namesAnyFile(std::string_view) {
+  return true;
+}
+
+// The text formats by their names, then the record for every other name.
+// The lines needed are the last line each reader takes.
+constexpr std::array<DropFileKind, 4> kKinds = {{
+    {DropFileFormat::door32Sys, "DOOR32.SYS format", namesDoor32Sys, 11, fromDoor32Sys},
+    {DropFileFormat::doorSys, "DOOR.SYS format", namesDoorSys, 20, fromDoorSys},
+    {DropFileFormat::dorinfoDef, "DORINFOn.DEF format", namesDorinfoDef, 12, fromDorinfoDef},
+    {DropFileFormat::record, "128-byte record", namesAnyFile, 0, nullptr},
+}};
+
+// The text formats' files are read, never made: a missing one gives no
+// lines.
 std::optional<std::vector<std::string>> textFields(Files& files, const std::string& path,
-                                                   DropFileFormat format) {
+                                                   std::size_t count) {
   try {
-    return readFields(files, path, linesNeeded(format));
+    return readFields(files, path, count);
   } catch (const RuntimeError& error) {
     if (error.code() == kFileNotFound) return std::nullopt;
     throw;
@@ -176,29 +213,23 @@ std::optional<std::vector<std::string>> textFields(Files& files, const std::stri
 
 }  // namespace
 
-DropFileFormat dropFileFormat(std::string_view path) {
+const DropFileKind& dropFileKind(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  if (sameIgnoringCase(name, "DOOR32.SYS")) return DropFileFormat::door32Sys;
-  if (sameIgnoringCase(name, "DOOR.SYS")) return DropFileFormat::doorSys;
-  if (name.size() == 12 && sameIgnoringCase(name.substr(0, 7), "DORINFO") &&
-      sameIgnoringCase(name.substr(8), ".DEF")) {
-    const char n = upperCase(name[7]);
-    if ((n >= '1' && n <= '9') || (n >= 'A' && n <= 'Z')) return DropFileFormat::dorinfoDef;
+  for (const DropFileKind& kind : kKinds) {
+    if (kind.namedBy(name)) return kind;
   }
-  return DropFileFormat::record;
+  return kKinds.back();
 }
 
 DropFileCaller readDropFile(Files& files, const std::string& path) {
-  const DropFileFormat format = dropFileFormat(path);
-  if (format != DropFileFormat::record) {
-    if (const auto fields = textFields(files, path, format)) {
-      if (format == DropFileFormat::door32Sys) return fromDoor32Sys(*fields);
-      if (format == DropFileFormat::doorSys) return fromDoorSys(*fields);
-      return fromDorinfoDef(*fields);
-    }
+  const DropFileKind& kind = dropFileKind(path);
+  if (kind.fromLines == nullptr) return fromRecord(files.readRecord(path, 1));
+  if (const auto fields = textFields(files, path, kind.linesNeeded)) {
+    return kind.fromLines(*fields);
   }
-  return fromRecord(files.readRecord(path, 1));
+  // As the empty record a missing record file is made into.
+  return fromRecord(DropRecordBytes{});
 }
 
 }  // namespace door

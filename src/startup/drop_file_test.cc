@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,50 +96,52 @@ struct TextCase {
   std::string path;
   std::string bytes;
   std::string baudText;
-  float graphicsMode;
-  float sysopDisplay;
+  Graphics graphicsMode;
+  bool sysopDisplay;
   std::string callerName;
-  float minutesLeft;
+  std::optional<float> minutesLeft;
   std::string node;
 };
 
 TEST(DropFileTest, TextFormatsGiveTheCallersFields) {
   const std::string longName = "Bartholomew Roberts the Younger";
   const TextCase cases[] = {
-      {"DOOR32.SYS, telnet, ANSI", "DOOR32.SYS", lines(door32("2", "Anne Read", "1")), "115200", 2,
-       0, name25("Anne Read"), 45, "3"},
+      {"DOOR32.SYS, telnet, ANSI", "DOOR32.SYS", lines(door32("2", "Anne Read", "1")), "115200",
+       Graphics::ansi, false, name25("Anne Read"), 45, "3"},
       {"DOOR32.SYS, serial, LF ends", "door32.sys", lines(door32("1", "Anne Read", "1"), "\n"),
-       "115200", 2, 0, name25("Anne Read"), 45, "3"},
-      {"DOOR32.SYS, local, ASCII", "DOOR32.SYS", lines(door32("0", "Anne Read", "0")), "LOCAL", 1,
-       0, name25("Anne Read"), 45, "3"},
+       "115200", Graphics::ansi, false, name25("Anne Read"), 45, "3"},
+      {"DOOR32.SYS, local, ASCII", "DOOR32.SYS", lines(door32("0", "Anne Read", "0")), "LOCAL",
+       Graphics::plain, false, name25("Anne Read"), 45, "3"},
       {"DOOR32.SYS, no real name: the alias", "DOOR32.SYS", lines(door32("2", "", "2")), "115200",
-       2, 0, name25("Sparrow"), 45, "3"},
+       Graphics::ansi, false, name25("Sparrow"), 45, "3"},
       {"DOOR32.SYS, RIP and max graphics are ANSI", "DOOR32.SYS", lines(door32("2", "A", "4")),
-       "115200", 2, 0, name25("A"), 45, "3"},
+       "115200", Graphics::ansi, false, name25("A"), 45, "3"},
       {"DOOR32.SYS, an unknown emulation is plain", "DOOR32.SYS", lines(door32("2", "A", "7")),
-       "115200", 1, 0, name25("A"), 45, "3"},
+       "115200", Graphics::plain, false, name25("A"), 45, "3"},
       {"DOOR32.SYS, a long name is cut", "DOOR32.SYS", lines(door32("2", longName, "1")), "115200",
-       2, 0, longName.substr(0, 25), 45, "3"},
+       Graphics::ansi, false, longName.substr(0, 25), 45, "3"},
       {"DOOR32.SYS, blanks around the fields, no last line end", "DOOR32.SYS",
        "  2 \r\n7\r\n 38400 \r\nB\r\n1\r\n  Anne Read  \r\nS\r\n20\r\n 10\t\r\n1\r\n 4 ", "38400",
-       2, 0, name25("Anne Read"), 10, "4"},
-      {"DOOR.SYS, short form", "DOOR.SYS", lines(doorSys("COM1:", "N", "GR", false)), "19200", 2, 0,
-       name25("Ann Bonny"), 60, "2"},
+       Graphics::ansi, false, name25("Anne Read"), 10, "4"},
+      {"DOOR.SYS, short form", "DOOR.SYS", lines(doorSys("COM1:", "N", "GR", false)), "19200",
+       Graphics::ansi, false, name25("Ann Bonny"), 60, "2"},
       {"DOOR.SYS, 52 lines, display on, plain", "DOOR.SYS",
-       lines(doorSys("COM2:", "Y", "NG", true)), "19200", 1, -1, name25("Ann Bonny"), 60, "2"},
+       lines(doorSys("COM2:", "Y", "NG", true)), "19200", Graphics::plain, true,
+       name25("Ann Bonny"), 60, "2"},
       {"DOOR.SYS, COM0: is a local log-on", "DOOR.SYS", lines(doorSys("COM0:", "N", "7E", false)),
-       "LOCAL", 1, 0, name25("Ann Bonny"), 60, "2"},
+       "LOCAL", Graphics::plain, false, name25("Ann Bonny"), 60, "2"},
       {"DOOR.SYS, LF ends, lower case", "door.sys", lines(doorSys("com0", "y", "gr", false), "\n"),
-       "LOCAL", 2, -1, name25("Ann Bonny"), 60, "2"},
-      {"DORINFO1.DEF, 13 lines", "DORINFO1.DEF", lines(dorinfo("COM1", "1", true)), "9600", 2, 0,
-       name25("MARY READ"), 25, ""},
+       "LOCAL", Graphics::ansi, true, name25("Ann Bonny"), 60, "2"},
+      {"DORINFO1.DEF, 13 lines", "DORINFO1.DEF", lines(dorinfo("COM1", "1", true)), "9600",
+       Graphics::ansi, false, name25("MARY READ"), 25, ""},
       {"DORINFO1.DEF, 12 lines, plain", "dorinfo1.def", lines(dorinfo("COM2", "0", false)), "9600",
-       1, 0, name25("MARY READ"), 25, ""},
+       Graphics::plain, false, name25("MARY READ"), 25, ""},
       {"DORINFOB.DEF, COM0 is a local log-on, graphics 2", "DORINFOB.DEF",
-       lines(dorinfo("COM0", "2", false), "\n"), "LOCAL", 2, 0, name25("MARY READ"), 25, ""},
+       lines(dorinfo("COM0", "2", false), "\n"), "LOCAL", Graphics::ansi, false,
+       name25("MARY READ"), 25, ""},
       {"text with NUL bytes and a CTRL-Z after the fields", "DORINFO2.DEF",
        lines(dorinfo("COM1", "1", false)).replace(0, 1, std::string(1, '\0')) + "\x1a" + "junk",
-       "9600", 2, 0, name25("MARY READ"), 25, ""},
+       "9600", Graphics::ansi, false, name25("MARY READ"), 25, ""},
   };
   for (const TextCase& c : cases) {
     FakeFiles files;
@@ -169,14 +172,31 @@ TEST(DropFileTest, DorinfoNamesWithOnlyOnePart) {
   }
 }
 
-TEST(DropFileTest, MinutesLeftThatAreNoUsableNumberReadAsZero) {
-  for (const char* minutes : {"", "none", "1E39", "-5", "0"}) {
+// What a BBS writes for the minutes left: a number of 0 or less is no time
+// left, anything that is no usable number is as if not given.
+TEST(DropFileTest, MinutesLeftOfZeroAreNoTimeLeftAndNoNumberIsNoneGiven) {
+  const struct {
+    std::string field;
+    std::optional<float> minutes;
+  } cases[] = {
+      {"45", 45},   {" 2.5 ", 2.5f}, {"0", 0},     {"00", 0},    {"-5", 0}, {"+3", 3},
+      {".5", 0.5f}, {"", {}},        {"none", {}}, {"1E39", {}}, {"-", {}}, {"x9", {}},
+  };
+  for (const auto& c : cases) {
     std::vector<std::string> each = door32("2", "A", "1");
-    each[8] = minutes;
+    each[8] = c.field;
+    std::vector<std::string> doorSysLines = doorSys("COM1:", "N", "GR", false);
+    doorSysLines[18] = c.field;
+    std::vector<std::string> dorinfoLines = dorinfo("COM1", "1", false);
+    dorinfoLines[11] = c.field;
     FakeFiles files;
     files.contents["DOOR32.SYS"] = lines(each);
-    const float left = readDropFile(files, "DOOR32.SYS").minutesLeft;
-    EXPECT_LE(left, 0) << minutes;
+    files.contents["DOOR.SYS"] = lines(doorSysLines);
+    files.contents["DORINFO1.DEF"] = lines(dorinfoLines);
+    for (const char* path : {"DOOR32.SYS", "DOOR.SYS", "DORINFO1.DEF"}) {
+      EXPECT_EQ(readDropFile(files, path).minutesLeft, c.minutes)
+          << path << " \"" << c.field << '"';
+    }
   }
 }
 
@@ -233,15 +253,26 @@ TEST(DropFileTest, ATextDropFileTooShortOrUnreadableEndsTheDoor) {
   }
 }
 
-TEST(DropFileTest, AMissingDropFileIsCreatedEmptyWhateverItsName) {
-  for (const char* path : {"DOOR32.SYS", "DOOR.SYS", "DORINFO1.DEF", "CALLER.DAT"}) {
+// A missing record is created empty; a missing text drop file is never
+// made. Both read as the empty record.
+TEST(DropFileTest, AMissingDropFileReadsAsAnEmptyRecordAndOnlyTheRecordIsMade) {
+  const struct {
+    const char* path;
+    bool made;
+  } cases[] = {{"DOOR32.SYS", false},
+               {"/bbs/node1/door.sys", false},
+               {"DORINFO1.DEF", false},
+               {"CALLER.DAT", true}};
+  for (const auto& c : cases) {
     FakeFiles files;
-    const DropFileCaller caller = readDropFile(files, path);
-    EXPECT_TRUE(files.exists(path)) << path;
-    EXPECT_EQ(caller.baudText, std::string(5, '\0')) << path;
-    EXPECT_EQ(caller.callerName, std::string(25, '\0')) << path;
-    EXPECT_EQ(caller.graphicsMode, 1) << path;
-    EXPECT_EQ(caller.minutesLeft, 0) << path;
+    const DropFileCaller caller = readDropFile(files, c.path);
+    EXPECT_EQ(files.exists(c.path), c.made) << c.path;
+    EXPECT_EQ(caller.baudText, std::string(5, '\0')) << c.path;
+    EXPECT_EQ(caller.callerName, std::string(25, '\0')) << c.path;
+    EXPECT_EQ(caller.graphicsMode, Graphics::plain) << c.path;
+    EXPECT_FALSE(caller.sysopDisplay) << c.path;
+    EXPECT_EQ(caller.minutesLeft, std::nullopt) << c.path;
+    EXPECT_EQ(caller.node, "") << c.path;
   }
 }
 
@@ -257,10 +288,10 @@ TEST(DropFileTest, ALongerRecordFileReadsItsFirst128Bytes) {
   files.contents["PCBOARD.SYS"] = bytes;
   const DropFileCaller caller = readDropFile(files, "PCBOARD.SYS");
   EXPECT_EQ(caller.baudText, "Telne");
-  EXPECT_EQ(caller.graphicsMode, 2);
-  EXPECT_EQ(caller.sysopDisplay, -1);
+  EXPECT_EQ(caller.graphicsMode, Graphics::ansi);
+  EXPECT_TRUE(caller.sysopDisplay);
   EXPECT_EQ(caller.callerName, name25("Sparrow"));
-  EXPECT_EQ(caller.minutesLeft, 0);
+  EXPECT_EQ(caller.minutesLeft, std::nullopt);
   EXPECT_EQ(caller.node, "");
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/door.h"
 #include "core/letter_case.h"
 #include "core/numbers.h"
 #include "platform/errors.h"
@@ -51,31 +50,20 @@ float lockedRateOf(const std::string& commandTail) {
   }
 }
 
-void readRateOption(Door& door) {
-  door.state.lockedRate = lockedRateOf(door.state.options.commandTail);
+CallerFacts readCaller(Files& files, const std::string& dropFilePath) {
+  checkDropFileName(dropFilePath);
+  return readDropFile(files, dropFilePath);
 }
 
-void readDropRecord(Door& door) {
-  DoorState& state = door.state;
-  checkDropFileName(state.config.dropFilePath);
-  const DropFileCaller caller = readDropFile(door.files, state.config.dropFilePath);
-  state.graphicsMode = caller.graphicsMode;
-  state.baudText = caller.baudText;
-  state.sysopDisplay = caller.sysopDisplay;
-  state.callerName = caller.callerName;
-  state.callerNode = caller.node;
-  // The BBS's own limit for the caller can only shorten the visit.
-  float& allowed = state.config.allowedMinutes;
-  if (caller.minutesLeft > 0 && caller.minutesLeft < allowed) allowed = caller.minutesLeft;
+float allowedMinutesFor(float configured, const CallerFacts& caller) {
+  // With no minutes left the visit's time is over at once.
+  const std::optional<float>& left = caller.minutesLeft;
+  return left && *left < configured ? *left : configured;
 }
 
 std::string rateAfterLock(float lockedRate, const std::string& baudText) {
   if (lockedRate == 0 || numericValue(baudText) == 0) return baudText;
   return numberText(lockedRate);
-}
-
-void applyRateOverride(Door& door) {
-  door.state.baudText = rateAfterLock(door.state.lockedRate, door.state.baudText);
 }
 
 }  // namespace door

@@ -13,13 +13,13 @@
 namespace door {
 namespace {
 
-using fakes::FakePlatform;
+using fakes::FakeFiles;
 using fakes::raisedBy;
 using fakes::RaisedError;
 
 class DropRecordTest : public ::testing::Test {
  protected:
-  DropRecordTest() { door.state.config.dropFilePath = "C:\\BBS\\CALLER.DAT"; }
+  static constexpr char kPath[] = "C:\\BBS\\CALLER.DAT";
 
   // A drop record with the given fields at their offsets, the rest blanks.
   static std::string record(const std::string& display, char graphics, const std::string& rate,
@@ -32,14 +32,11 @@ class DropRecordTest : public ::testing::Test {
     return bytes;
   }
 
-  float lockFor(const std::string& tail) {
-    door.state.options.commandTail = tail;
-    readRateOption(door);
-    return door.state.lockedRate;
-  }
+  static float lockFor(const std::string& tail) { return lockedRateOf(tail); }
 
-  FakePlatform fake;
-  Door door{vorbeckProfile(), fake.devices()};
+  CallerFacts readCaller(const std::string& path = kPath) { return door::readCaller(files, path); }
+
+  FakeFiles files;
 };
 
 TEST_F(DropRecordTest, RateOptionLocksTheRate) {
@@ -69,12 +66,11 @@ TEST_F(DropRecordTest, RateOptionLocksTheRate) {
 }
 
 TEST_F(DropRecordTest, ReadsTheFieldsItUses) {
-  fake.files.contents["C:\\BBS\\CALLER.DAT"] =
+  files.contents["C:\\BBS\\CALLER.DAT"] =
       record("-1", 'Y', " 2400", "JOHN Q PUBLIC") + std::string(128, 'x');
-  readDropRecord(door);
-  const DoorState& state = door.state;
-  EXPECT_EQ(state.sysopDisplay, -1);
-  EXPECT_EQ(state.graphicsMode, 2);
+  const CallerFacts state = readCaller();
+  EXPECT_TRUE(state.sysopDisplay);
+  EXPECT_EQ(state.graphicsMode, Graphics::ansi);
   EXPECT_EQ(state.baudText, " 2400");
   EXPECT_EQ(state.callerName, "JOHN Q PUBLIC            ");
 }
@@ -83,42 +79,54 @@ TEST_F(DropRecordTest, DisplayFlagAndGraphicsFlag) {
   const struct {
     std::string display;
     char graphics;
-    float sysopDisplay;
-    float graphicsMode;
+    bool sysopDisplay;
+    Graphics graphicsMode;
   } cases[] = {
-      {"-1", 'Y', -1, 2}, {" 0", 'N', 0, 1}, {"  ", 'y', 0, 1}, {"1", '\0', 1, 1}, {"X", 'Y', 0, 2},
+      {"-1", 'Y', true, Graphics::ansi},   {" 0", 'N', false, Graphics::plain},
+      {"  ", 'y', false, Graphics::plain}, {"1", '\0', false, Graphics::plain},
+      {"X", 'Y', false, Graphics::ansi},   {"-2", 'N', false, Graphics::plain},
+      {"-.", 'N', false, Graphics::plain}, {"99", 'N', false, Graphics::plain},
+      {"-1", 'N', true, Graphics::plain},
   };
   for (const auto& c : cases) {
-    fake.files.contents["C:\\BBS\\CALLER.DAT"] = record(c.display, c.graphics, "2400", "A");
-    readDropRecord(door);
-    EXPECT_EQ(door.state.sysopDisplay, c.sysopDisplay) << c.display;
-    EXPECT_EQ(door.state.graphicsMode, c.graphicsMode) << c.graphics;
+    files.contents["C:\\BBS\\CALLER.DAT"] = record(c.display, c.graphics, "2400", "A");
+    const CallerFacts caller = readCaller();
+    EXPECT_EQ(caller.sysopDisplay, c.sysopDisplay) << c.display;
+    EXPECT_EQ(caller.graphicsMode, c.graphicsMode) << c.graphics;
+  }
+}
+
+TEST_F(DropRecordTest, AMissingTextDropFileIsNotMadeAndLeavesTheAllowance) {
+  for (int visit = 1; visit <= 2; ++visit) {
+    const CallerFacts caller = readCaller("/bbs/node1/DOOR.SYS");
+    EXPECT_TRUE(files.contents.empty()) << "visit " << visit;
+    EXPECT_EQ(caller.baudText, std::string(5, '\0'));
+    EXPECT_EQ(allowedMinutesFor(30, caller), 30);
   }
 }
 
 TEST_F(DropRecordTest, AMissingFileIsCreatedAndReadsAsZeroBytes) {
-  readDropRecord(door);
-  EXPECT_TRUE(fake.files.exists("C:\\BBS\\CALLER.DAT"));
-  EXPECT_EQ(door.state.baudText, std::string(5, '\0'));
-  EXPECT_EQ(door.state.callerName, std::string(25, '\0'));
-  EXPECT_EQ(door.state.graphicsMode, 1);
-  EXPECT_EQ(door.state.sysopDisplay, 0);
+  const CallerFacts caller = readCaller();
+  EXPECT_TRUE(files.exists("C:\\BBS\\CALLER.DAT"));
+  EXPECT_EQ(caller.baudText, std::string(5, '\0'));
+  EXPECT_EQ(caller.callerName, std::string(25, '\0'));
+  EXPECT_EQ(caller.graphicsMode, Graphics::plain);
+  EXPECT_FALSE(caller.sysopDisplay);
 }
 
 TEST_F(DropRecordTest, AGarbledNameIsABadFileNameAndNothingIsCreated) {
   for (const std::string& name :
        {std::string("CALL\x01ER.DAT"), std::string("\x7f"), std::string()}) {
-    door.state.config.dropFilePath = name;
-    EXPECT_EQ(raisedBy([&] { readDropRecord(door); }), (RaisedError{kBadFileName, name}));
+    EXPECT_EQ(raisedBy([&] { readCaller(name); }), (RaisedError{kBadFileName, name}));
   }
-  EXPECT_TRUE(fake.files.contents.empty());
+  EXPECT_TRUE(files.contents.empty());
 }
 
 TEST_F(DropRecordTest, AShortFileReadsAsZeroBytesPastItsEnd) {
-  fake.files.contents["C:\\BBS\\CALLER.DAT"] = record("-1", 'Y', "9600", "ANNE").substr(0, 90);
-  readDropRecord(door);
-  EXPECT_EQ(door.state.baudText, "9600 ");
-  EXPECT_EQ(door.state.callerName, "ANNE  " + std::string(19, '\0'));
+  files.contents["C:\\BBS\\CALLER.DAT"] = record("-1", 'Y', "9600", "ANNE").substr(0, 90);
+  const CallerFacts caller = readCaller();
+  EXPECT_EQ(caller.baudText, "9600 ");
+  EXPECT_EQ(caller.callerName, "ANNE  " + std::string(19, '\0'));
 }
 
 TEST_F(DropRecordTest, TheDropFilesMinutesLeftCanOnlyShortenTheAllowance) {
@@ -127,30 +135,28 @@ TEST_F(DropRecordTest, TheDropFilesMinutesLeftCanOnlyShortenTheAllowance) {
     std::string minutesLeft;
     float allowed;
   } cases[] = {
-      {30, "10", 10},   {30, "45", 30},   {30, "30", 30},   {30, "0", 30},
-      {30, "-5", 30},   {30, "", 30},     {30, "x", 30},    {30, "1E39", 30},
-      {0.5, "10", 0.5}, {30, "2.5", 2.5}, {30, "7200", 30}, {0, "10", 0},
+      {30, "10", 10},   {30, "45", 30}, {30, "30", 30},   {30, "0", 0},     {30, "-5", 0},
+      {30, "", 30},     {30, "x", 30},  {30, "1E39", 30}, {0.5, "10", 0.5}, {30, "2.5", 2.5},
+      {30, "7200", 30}, {0, "10", 0},   {-1, "0", -1},
   };
   // 7200 is seconds written where minutes belong: KVRN.CFG's limit holds.
-  // An allowance of 0 is already over and stays so.
-  door.state.config.dropFilePath = "/bbs/node4/DOOR32.SYS";
+  // No minutes left (0 or less) leave none; an allowance of 0 is already
+  // over and stays so.
   for (const auto& c : cases) {
-    fake.files.contents["/bbs/node4/DOOR32.SYS"] =
+    files.contents["/bbs/node4/DOOR32.SYS"] =
         "2\r\n0\r\n38400\r\nBBS\r\n1\r\nAnne\r\nA\r\n20\r\n" + c.minutesLeft + "\r\n1\r\n4\r\n";
-    door.state.config.allowedMinutes = c.configured;
-    readDropRecord(door);
-    EXPECT_EQ(door.state.config.allowedMinutes, c.allowed)
+    const CallerFacts caller = readCaller("/bbs/node4/DOOR32.SYS");
+    EXPECT_EQ(allowedMinutesFor(c.configured, caller), c.allowed)
         << c.configured << " and \"" << c.minutesLeft << '"';
-    EXPECT_EQ(door.state.callerNode, "4");
+    EXPECT_EQ(caller.node, "4");
   }
 }
 
 TEST_F(DropRecordTest, ARecordLeavesTheAllowanceAndHasNoNode) {
-  fake.files.contents["C:\\BBS\\CALLER.DAT"] = record("-1", 'Y', " 2400", "JOHN");
-  door.state.config.allowedMinutes = 30;
-  readDropRecord(door);
-  EXPECT_EQ(door.state.config.allowedMinutes, 30);
-  EXPECT_EQ(door.state.callerNode, "");
+  files.contents["C:\\BBS\\CALLER.DAT"] = record("-1", 'Y', " 2400", "JOHN");
+  const CallerFacts caller = readCaller();
+  EXPECT_EQ(allowedMinutesFor(30, caller), 30);
+  EXPECT_EQ(caller.node, "");
 }
 
 TEST_F(DropRecordTest, RateOverrideReplacesANumericRate) {
@@ -168,19 +174,14 @@ TEST_F(DropRecordTest, RateOverrideReplacesANumericRate) {
       {2400, "14400", " 2400"},
   };
   for (const auto& c : cases) {
-    door.state.lockedRate = c.lockedRate;
-    door.state.baudText = c.baudText;
-    applyRateOverride(door);
-    EXPECT_EQ(door.state.baudText, c.after) << c.lockedRate << " over \"" << c.baudText << '"';
+    EXPECT_EQ(rateAfterLock(c.lockedRate, c.baudText), c.after)
+        << c.lockedRate << " over \"" << c.baudText << '"';
   }
 }
 
 TEST_F(DropRecordTest, ZeroLockFromTheCommandLineKeepsTheRate) {
-  fake.files.contents["C:\\BBS\\CALLER.DAT"] = record(" 0", 'N', " 2400", "A");
-  lockFor("/C=0");
-  readDropRecord(door);
-  applyRateOverride(door);
-  EXPECT_EQ(door.state.baudText, " 2400");
+  files.contents["C:\\BBS\\CALLER.DAT"] = record(" 0", 'N', " 2400", "A");
+  EXPECT_EQ(rateAfterLock(lockFor("/C=0"), readCaller().baudText), " 2400");
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ std::string endReason(Door& door, const RuntimeError& error) {
   if (error.code() == kDeviceIoError) {
     if (door.program.terminationRequested()) return signalEndReason(door);
     try {
-      if (door.state.localMode != 1 && !carrierPresent(door)) return "hang-up";
+      if (!door.state.localMode && !carrierPresent(door)) return "hang-up";
     } catch (...) {
     }
   }
@@ -73,9 +73,9 @@ void onRuntimeError(Door& door, const RuntimeError& error) {
   // The silent ones too: with the caller on the door's own terminal, or a
   // BBS that clears the screen, nothing else is left to read.
   if (reason.starts_with("error ")) {
-    const std::string caller = unpaddedName(door.state.callerName);
+    const std::string caller = unpaddedName(door.state.caller.callerName);
     reportToSystemLog(door, SystemLog::Priority::error,
-                      std::string(door.state.visitClockStarted ? "visit" : "start-up") +
+                      std::string(door.visitClock.started ? "visit" : "start-up") +
                           (caller.empty() ? "" : " of caller " + quotedForLog(caller)) +
                           " ended by " + reason);
   }

@@ -41,8 +41,10 @@ int runCheck(const VariantProfile& profile, const std::vector<std::string>& argu
         LinuxFiles files;
         LinuxSerialLink serial({{STDIN_FILENO, STDOUT_FILENO}, {}});
         LinuxSetupFacts facts;
-        return printCheck(profile, arguments, {files, serial, facts},
-                          [&](const std::string& text) { return printed(profile, text); });
+        // Run by the BBS, the report goes to the caller's terminal, raw.
+        return printCheck(profile, arguments, {files, serial, facts}, [&](const std::string& text) {
+          return printed(profile, lineEndsForStandardOutput(text));
+        });
       },
       [&](const std::string& report) {
         std::fprintf(stderr, "%s: the check stopped: %s\n", profile.program.c_str(),

@@ -18,8 +18,8 @@ constexpr int kLocalNoticeMillis = 1000;
 // that is no number (a connection type, a missing record) asks for none:
 // the line keeps the speed the BBS gave it.
 std::optional<std::uint32_t> rateToSet(const DoorState& state, bool ownTerminal) {
-  if (ownTerminal && numericValue(state.baudText) < 1) return std::nullopt;
-  return lineRate(state.baudText);
+  if (ownTerminal && numericValue(state.caller.baudText) < 1) return std::nullopt;
+  return lineRate(state.caller.baudText);
 }
 
 }  // namespace
@@ -39,8 +39,8 @@ std::uint32_t lineRate(const std::string& baudText) {
   return anyDigit ? value : 0;
 }
 
-void selectStatusPort(Door& door) {
-  door.state.statusPort = door.state.config.portName == "COM1" ? kCom1StatusPort : kOtherStatusPort;
+std::string selectStatusPort(const DoorConfig& config) {
+  return config.portName;
 }
 
 LocalModeCauses localModeCauses(bool ownTerminal, bool carrier, float rate,
@@ -53,29 +53,29 @@ LocalModeCauses localModeCauses(bool ownTerminal, bool carrier, float rate,
 
 void decideLocalMode(Door& door) {
   DoorState& state = door.state;
-  state.localMode = 0;
+  state.localMode = false;
   const bool ownTerminal = door.serial.isDoorsOwnTerminal(state.config.portName);
   const LocalModeCauses causes =
       localModeCauses(ownTerminal, ownTerminal || carrierPresent(door),
-                      numericValue(state.baudText), state.config.portName);
+                      numericValue(state.caller.baudText), state.config.portName);
   if (causes.noCarrier) {
-    state.localMode = 1;
+    state.localMode = true;
     if (reportUnusablePort(door)) {
       // No caller can be on such a port: the keys are the operator's.
       door.keyboard.startReading();
       pauseServingEvents(door, kLocalNoticeMillis);
     }
   }
-  if (causes.noRate) state.localMode = 1;
+  if (causes.noRate) state.localMode = true;
   if (causes.com0) {
     door.keyboard.startReading();
     door.console.localPrintLine(" Local Mode");
     // Already local while the notice stands, so that F8 in the pause says
     // goodbye on the local screen only.
-    state.localMode = 1;
+    state.localMode = true;
     pauseServingEvents(door, kLocalNoticeMillis);
   }
-  if (state.localMode != 1) {
+  if (!state.localMode) {
     door.serial.serialClose();
     door.serial.serialOpen(
         {state.config.portName, rateToSet(state, ownTerminal), state.options.utf8});

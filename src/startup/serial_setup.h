@@ -3,11 +3,14 @@
 #include <cstdint>
 #include <string>
 
+#include "core/door_state.h"
+
 namespace door {
 
 struct Door;
 
-void selectStatusPort(Door& door);
+// The port whose carrier the door watches: the one KVRN.CFG names.
+std::string selectStatusPort(const DoorConfig& config);
 // The rate a rate text names for the serial open: its digits, blanks and
 // zero bytes ignored; 0 when anything else is in it or no digit is.
 std::uint32_t lineRate(const std::string& baudText);

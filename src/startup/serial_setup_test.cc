@@ -22,31 +22,22 @@ using fakes::raisedBy;
 
 class SerialSetupTest : public ::testing::Test {
  protected:
-  SerialSetupTest() { door.state.commSettings = ",N,8,1,CS,DS,CD"; }
-
   void setUp(const std::string& portName, const std::string& baudText, bool carrier) {
     door.state.config.portName = portName;
-    door.state.baudText = baudText;
+    door.state.caller.baudText = baudText;
     fake.serial.carrier = carrier;
-    selectStatusPort(door);
+    door.state.statusPort = selectStatusPort(door.state.config);
   }
 
   FakePlatform fake;
   Door door{vorbeckProfile(), fake.devices()};
 };
 
-TEST_F(SerialSetupTest, StatusPortIs3FEOnlyForCom1Exactly) {
-  const struct {
-    std::string portName;
-    float statusPort;
-  } cases[] = {
-      {"COM1", 1022}, {"COM2", 766},  {"COM0", 766},
-      {"com1", 766},  {"COM1 ", 766}, {"/dev/ttyUSB0", 766},
-  };
-  for (const auto& c : cases) {
-    door.state.config.portName = c.portName;
-    selectStatusPort(door);
-    EXPECT_EQ(door.state.statusPort, c.statusPort) << c.portName;
+TEST_F(SerialSetupTest, TheCarrierWatchedIsThatOfThePortAsWritten) {
+  for (const std::string portName : {"COM1", "COM2", "COM0", "com1", "COM1 ", "/dev/ttyUSB0"}) {
+    setUp(portName, " 2400", true);
+    carrierPresent(door);
+    EXPECT_EQ(fake.serial.carrierQueries.back(), portName);
   }
 }
 
@@ -68,7 +59,7 @@ TEST_F(SerialSetupTest, DecidesTheModeAndOpensTheLinkWhenRemote) {
     std::string baudText;
     bool carrier;
     bool ownTerminal;
-    float localMode;
+    bool localMode;
     std::optional<LineSettings> opened;
   } cases[] = {
       {"remote", "COM1", "2400", true, false, 0, LineSettings{"COM1", 2400}},
@@ -97,18 +88,18 @@ TEST_F(SerialSetupTest, DecidesTheModeAndOpensTheLinkWhenRemote) {
   for (const auto& c : cases) {
     FakePlatform fresh;
     Door visit{vorbeckProfile(), fresh.devices()};
-    visit.state.commSettings = ",N,8,1,CS,DS,CD";
     visit.state.config.portName = c.portName;
-    visit.state.baudText = c.baudText;
+    visit.state.caller.baudText = c.baudText;
     fresh.serial.carrier = c.carrier;
     if (c.ownTerminal) fresh.serial.ownTerminalPort = c.portName;
-    selectStatusPort(visit);
+    visit.state.statusPort = selectStatusPort(visit.state.config);
     decideLocalMode(visit);
     EXPECT_EQ(visit.state.localMode, c.localMode) << c.name;
     const std::vector<LineSettings> opened =
         c.opened ? std::vector{*c.opened} : std::vector<LineSettings>{};
     EXPECT_EQ(fresh.serial.openedWith, opened) << c.name;
-    EXPECT_EQ(visit.state.baudText, c.baudText) << c.name << ": the batch file gets it as read";
+    EXPECT_EQ(visit.state.caller.baudText, c.baudText)
+        << c.name << ": the batch file gets it as read";
     EXPECT_EQ(fresh.console.transcript, "") << c.name;
   }
 }
@@ -119,8 +110,8 @@ TEST_F(SerialSetupTest, TheUtf8OptionGoesToTheLine) {
     Door visit{vorbeckProfile(), fresh.devices()};
     visit.state.options.utf8 = utf8;
     visit.state.config.portName = "COM2";
-    visit.state.baudText = "2400 ";
-    selectStatusPort(visit);
+    visit.state.caller.baudText = "2400 ";
+    visit.state.statusPort = selectStatusPort(visit.state.config);
     decideLocalMode(visit);
     EXPECT_EQ(fresh.serial.openedWith, (std::vector<LineSettings>{{"COM2", 2400, utf8}}));
   }
@@ -160,7 +151,7 @@ TEST(LineRateTest, DigitsWithBlanksAndZeroBytesIgnored) {
 TEST_F(SerialSetupTest, Com0ShowsTheNoticeAndPausesInLocalMode) {
   setUp("COM0", " 2400", true);
   decideLocalMode(door);
-  EXPECT_EQ(door.state.localMode, 1);
+  EXPECT_TRUE(door.state.localMode);
   EXPECT_EQ(fake.console.transcript, " Local Mode\n");
   EXPECT_TRUE(fake.serial.openedWith.empty());
   // A real pause of about a second, spent waiting rather than counting.
@@ -198,12 +189,12 @@ TEST_F(SerialSetupTest, AnUnusablePortIsNamedForTheOperator) {
     FakePlatform fresh;
     Door visit{vorbeckProfile(), fresh.devices()};
     visit.state.config.portName = c.portName;
-    visit.state.baudText = "2400 ";
+    visit.state.caller.baudText = "2400 ";
     fresh.serial.carrier = false;
     fresh.serial.port = c.facts;
-    selectStatusPort(visit);
+    visit.state.statusPort = selectStatusPort(visit.state.config);
     decideLocalMode(visit);
-    EXPECT_EQ(visit.state.localMode, 1) << c.portName;
+    EXPECT_TRUE(visit.state.localMode) << c.portName;
     EXPECT_EQ(fresh.console.transcript, c.shown) << c.portName;
     EXPECT_EQ(fresh.serial.sent, "");
   }
@@ -230,9 +221,8 @@ TEST_F(SerialSetupTest, ARefusedOpenIsARuntimeError) {
                        devices.systemLog};
   Door visit{vorbeckProfile(), withRefusal};
   visit.state.config.portName = "COM1";
-  visit.state.baudText = "14400";
-  visit.state.commSettings = ",N,8,1,CS,DS,CD";
-  selectStatusPort(visit);
+  visit.state.caller.baudText = "14400";
+  visit.state.statusPort = selectStatusPort(visit.state.config);
   EXPECT_EQ(raisedBy([&] { decideLocalMode(visit); }).code, kBadFileName);
 }
 
@@ -249,7 +239,7 @@ TEST_F(SerialSetupTest, WatchCarrierEndsTheVisitSilentlyWhenTheCallerHangsUp) {
 TEST_F(SerialSetupTest, WatchCarrierIgnoresTheLineInLocalMode) {
   setUp("COM1", "2400", false);
   decideLocalMode(door);
-  ASSERT_EQ(door.state.localMode, 1);
+  ASSERT_TRUE(door.state.localMode);
   const std::size_t queries = fake.serial.carrierQueries.size();
   watchCarrier(door);
   EXPECT_EQ(fake.serial.carrierQueries.size(), queries);

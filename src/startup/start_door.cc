@@ -10,39 +10,27 @@
 #include "startup/drop_record.h"
 #include "startup/error_trap.h"
 #include "startup/serial_setup.h"
-#include "terminal/colour.h"
 #include "terminal/leave_door.h"
 #include "timing/visit_clock.h"
 
 namespace door {
-void setFixedTexts(DoorState& state) {
-  state.lfAfterCr = 1;
-  state.commSettings = ",N,8,1,CS,DS,CD";
-  state.warnBelow = 5;
-  state.crText = "\r";
-  state.lfText = "\n";
-  state.localErase = "\x1d \x1d";
-  state.remoteErase = "\b \b";
-  state.ansiReset = "\x1b[0m";
-}
-
 void prepareVisit(Door& door) {
   door.state.title = door.profile.title;
   pollEvents(door);
-  fillColourMap(door);
-  readDoorOptions(door);
+  DoorState& s = door.state;
+  s.options = readDoorOptions(door);
   openVisitLog(door);
-  readRateOption(door);
+  s.lockedRate = lockedRateOf(s.options.commandTail);
   pollEvents(door);
-  readConfig(door);
-  applyDropFileOption(door);
+  s.config = readConfig(door.files);
+  s.config.dropFilePath = dropFilePathOf(s.config, s.options);
   pollEvents(door);
-  readMenuText(door);
+  s.menu = readMenuText(door.files);
   pollEvents(door);
-  selectStatusPort(door);
-  readDropRecord(door);
-  applyRateOverride(door);
-  setFixedTexts(door.state);
+  s.statusPort = selectStatusPort(s.config);
+  s.caller = readCaller(door.files, s.config.dropFilePath);
+  s.config.allowedMinutes = allowedMinutesFor(s.config.allowedMinutes, s.caller);
+  s.caller.baudText = rateAfterLock(s.lockedRate, s.caller.baudText);
   pollEvents(door);
   decideLocalMode(door);
   pollEvents(door);

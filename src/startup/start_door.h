@@ -6,7 +6,6 @@
 namespace door {
 
 struct Door;
-struct DoorState;
 
 // Runs one whole visit on the given devices; returns the exit status, 0 on
 // every way out.
@@ -17,8 +16,5 @@ int startDoor(const VariantProfile& profile, const Platform& platform);
 // MAIN.MNU, the drop record, the fixed texts and the local-mode decision.
 // F8 and the error trap are armed by the caller.
 void prepareVisit(Door& door);
-
-// The fixed line settings and control texts of output and echo.
-void setFixedTexts(DoorState& state);
 
 }  // namespace door

@@ -96,5 +96,41 @@ TEST(StartDoorTest, Com0RunsLocallyAfterTheNotice) {
   EXPECT_TRUE(fake.files.exists("CALLER.DAT"));
 }
 
+// A BBS that writes 0 minutes left has no time left for the caller:
+// KVRN.CFG's 30 minutes do not apply. The warning follows the main screen's
+// first line, and the tick one second after the start ends the visit,
+// with no goodbye for the caller.
+TEST(StartDoorTest, ADropFileWithNoMinutesLeftEndsTheVisitAfterItsFirstSecond) {
+  const struct {
+    std::string name;
+    std::string bytes;
+  } cases[] = {
+      {"DOOR32.SYS", "2\r\n0\r\n38400\r\nBBS\r\n1\r\nAnne Read\r\nA\r\n20\r\n0\r\n1\r\n4\r\n"},
+      {"DOOR.SYS",
+       "COM1\n38400\n8\n4\n38400\nN\nN\nN\nN\nAnne Read\nNassau\n1\n2\nX\n20\n12\n"
+       "12/20/26\n45\n0\nGR\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform fake;
+    fake.files.contents["KVRN.CFG"] = c.name + "\r\nCOM1\r\nThe Den\r\n5\r\n30\r\n";
+    fake.files.contents["MAIN.MNU"] = kGoodMenu;
+    fake.files.contents[c.name] = c.bytes;
+
+    EXPECT_EQ(startDoor(vorbeckProfile(), fake.devices()), 0);
+    EXPECT_EQ(fake.clock.steadyMillis(), 1000);
+    const std::string warning = "** YOU HAVE 0 MINUTES REMAINING!! **";
+    const std::size_t warned = fake.serial.sent.find(warning);
+    ASSERT_NE(warned, std::string::npos) << fake.serial.sent;
+    EXPECT_EQ(fake.serial.sent.find(warning, warned + 1), std::string::npos);
+    EXPECT_LT(fake.serial.sent.find('\n'), warned) << "after the first line";
+    EXPECT_NE(fake.serial.sent.find("Choice?"), std::string::npos) << "the whole main screen";
+    EXPECT_EQ(fake.serial.sent.find("Returning you"), std::string::npos);
+    EXPECT_TRUE(fake.console.transcript.ends_with(" User's Time Limit Has Ended!!\n"))
+        << fake.console.transcript;
+    EXPECT_EQ(fake.files.contents[c.name], c.bytes);
+  }
+}
+
 }  // namespace
 }  // namespace door

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "core/door_state.h"
+
 namespace door {
 
 struct Door;
 
-// Fills colourMap with its fixed PC attributes.
-void fillColourMap(Door& door);
-// Sets the local colours and, in remote mode, sends the ANSI sequence.
-// Colour 0 on background 0 becomes 7; blink and bright are cleared.
-void setColour(Door& door, float& colour, float& background, float& blink, float& bright,
-               float& local);
+// Sets the local colours and, in remote mode, sends the ANSI sequence for
+// the colour on black. Returns the colour set: 0, black on black, becomes 7.
+float setColour(Door& door, float colour);
+// From now on the caller gets colour sequences when the terminal is ANSI.
+void useGraphics(Door& door, Graphics graphics);
 
 }  // namespace door

@@ -10,8 +10,7 @@ namespace {
 using fakes::DoorFixture;
 
 void setCurrentColour(DoorFixture& f) {
-  DoorState& s = f.door.state;
-  setColour(f.door, s.currentColour, s.currentBackground, s.blinkOn, s.brightOn, s.localMode);
+  f.door.terminal.currentColour = setColour(f.door, f.door.terminal.currentColour);
 }
 
 // The first digit of the number picks the ANSI colour, so 12 and 25 look
@@ -30,58 +29,29 @@ TEST(ColourTest, ColourNumbersTheDoorUses) {
   };
   for (const Case& c : cases) {
     DoorFixture f;
-    f.door.state.currentColour = c.colour;
+    f.door.terminal.currentColour = c.colour;
     setCurrentColour(f);
     EXPECT_EQ(f.fake.console.foreground(), c.attribute) << "colour " << c.colour;
     EXPECT_EQ(f.fake.console.background(), 0);
     EXPECT_EQ(f.fake.serial.sent, c.sequence) << "colour " << c.colour;
-    EXPECT_EQ(f.door.state.currentColour, c.colourAfter);
+    EXPECT_EQ(f.door.terminal.currentColour, c.colourAfter);
   }
-}
-
-TEST(ColourTest, BlinkAndBrightAddToTheIndexAndAreCleared) {
-  DoorFixture f;
-  DoorState& s = f.door.state;
-  s.currentColour = 3;
-  s.blinkOn = 1;
-  s.brightOn = 1;
-  f.fake.console.localSetColours(7, 0);
-  setCurrentColour(f);
-  EXPECT_EQ(f.fake.serial.sent, "\x1b[33;40;5;1m");
-  EXPECT_EQ(f.fake.console.foreground(), 0);  // colourMap[27]
-  EXPECT_EQ(s.blinkOn, 0);
-  EXPECT_EQ(s.brightOn, 0);
-}
-
-TEST(ColourTest, ColourEqualToItsBackgroundKeepsItsNumberOnBlack) {
-  DoorFixture f;
-  DoorState& s = f.door.state;
-  s.currentColour = 4;
-  s.currentBackground = 4;
-  setCurrentColour(f);
-  EXPECT_EQ(s.currentColour, 4);
-  EXPECT_EQ(s.currentBackground, 0);
-  EXPECT_EQ(f.fake.serial.sent, "\x1b[34;40m");
 }
 
 TEST(ColourTest, LocalModeSendsNothingButSetsTheLocalColour) {
   DoorFixture f({.local = true});
-  DoorState& s = f.door.state;
-  s.currentColour = 9;
-  s.brightOn = 1;
+  f.door.terminal.currentColour = 9;
   setCurrentColour(f);
   EXPECT_EQ(f.fake.serial.sent, "");
-  EXPECT_EQ(f.fake.console.foreground(), 0);  // colourMap[17]
-  EXPECT_EQ(s.brightOn, 0);
+  EXPECT_EQ(f.fake.console.foreground(), 12);
 }
 
 TEST(ColourTest, IndexOutsideTheTableIsHeldToItsEnds) {
   DoorFixture f({.local = true});
-  DoorState& s = f.door.state;
-  s.colourMap[0] = 2;
-  s.colourMap[31] = 13;
-  for (const auto& [colour, attribute] : {std::pair{40.0f, 13}, {31.4f, 13}, {-3.0f, 2}}) {
-    s.currentColour = colour;
+  for (const auto& [colour, attribute] :
+       {std::pair{40.0f, 0}, {31.4f, 0}, {-3.0f, 0}, {25.4f, 28}, {8.6f, 12}}) {
+    f.fake.console.localSetColours(5, 0);
+    f.door.terminal.currentColour = colour;
     setCurrentColour(f);
     EXPECT_EQ(f.fake.console.foreground(), attribute) << "colour " << colour;
   }

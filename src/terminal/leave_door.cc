@@ -17,10 +17,7 @@ void endStep(Door& door) {
 }  // namespace
 
 void leaveDoor(Door& door) {
-  DoorState& s = door.state;
-  s.currentColour = 7;
-  s.lineText = door.profile.goodbyeText + s.config.bbsName;
-  printLine(door);
+  printLine(door, door.profile.goodbyeText + door.state.config.bbsName, 7);
   // Takes the timer from the one-second tick: no time check runs from here.
   armTimer(door, kGoodbyeSeconds, endStep);
   // The wait gives the goodbye time to reach the caller; only the tick (or a

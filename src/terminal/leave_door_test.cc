@@ -27,13 +27,13 @@ TEST(LeaveDoorTest, GoodbyeThenThreeSeconds) {
   };
   for (const Case& c : cases) {
     DoorFixture f({.ansi = c.ansi});
-    f.door.state.currentColour = 12;
+    f.door.terminal.currentColour = 12;
     f.door.state.config.bbsName = c.bbsName;
     armTimer(f.door, 1, onClockTick);
     EXPECT_TRUE(f.ends([&] { leaveDoor(f.door); }));
     EXPECT_EQ(f.fake.serial.sent, c.sent);
     EXPECT_EQ(f.fake.clock.steadyMillis(), 3000);
-    EXPECT_EQ(f.door.state.currentColour, 7);
+    EXPECT_EQ(f.door.terminal.currentColour, 7);
     EXPECT_FALSE(f.door.events.timerOn);
   }
 }
@@ -85,7 +85,7 @@ TEST(LeaveDoorTest, F8WhileTypingDropsTheLine) {
   DoorFixture f({.ansi = false});
   f.fake.keyboard.type("ab");
   f.fake.clock.at(500, [&] { f.fake.keyboard.pressF8(); });
-  EXPECT_TRUE(f.ends([&] { readLine(f.door); }));
+  EXPECT_TRUE(f.ends([&] { editLine(f.door); }));
   EXPECT_EQ(f.fake.serial.sent, "ab" + kGoodbye + "Example BBS\r\n");
   EXPECT_EQ(f.fake.clock.steadyMillis(), 3500);
 }
@@ -97,7 +97,7 @@ TEST(LeaveDoorTest, F8BeforeTheVisitClockStarted) {
   const VariantProfile profile{"Vorbeck", kGoodbye, "", true, {}, "KVRN2"};
   Door door(profile, fake.devices());
   armHotKey(door, leaveDoor);
-  door.state.sysopDisplay = -1;
+  door.state.caller.sysopDisplay = true;
   fake.keyboard.pressF8();
   EXPECT_THROW(pollEvents(door), DoorEnded);
   EXPECT_EQ(fake.console.transcript, kGoodbye + "\n");

@@ -22,30 +22,40 @@ constexpr std::size_t kTypeAheadLimit = 32767;
 // mode) or a keyboard whose input ended (in local mode) is noticed within a
 // second even when nothing else happens.
 constexpr int kIdleCheckMillis = 1000;
+// A character taken back: cursor left, blank, cursor left, on each screen.
+constexpr std::string_view kLocalErase = "\x1d \x1d";
+constexpr std::string_view kRemoteErase = "\b \b";
 
 [[noreturn]] void logOff(Door& door) {
-  DoorState& s = door.state;
-  s.lineText = "NO INPUT IN " + s.config.idleLimitText + " MINUTES! YOU'RE LOGGED OFF!";
   noteVisitEnd(door, "idle");
-  printLine(door);
+  printLine(door,
+            "NO INPUT IN " + door.state.config.idleLimitText + " MINUTES! YOU'RE LOGGED OFF!");
   leaveDoor(door);
 }
 
 // One key from the first source that has one: queued answers, the local
-// keyboard, then the caller. Empty when none has.
-std::string takeKey(Door& door) {
-  DoorState& s = door.state;
-  if (!s.typeAhead.empty()) {
-    std::string key(1, s.typeAhead.front());
-    s.typeAhead.erase(0, 1);
+// keyboard, then the caller. Empty when none has; `tookByte` tells whether
+// a byte of the caller's went into a key still to come (a sequence), so
+// that the next one is looked for at once.
+std::string takeKey(Door& door, bool& tookByte) {
+  std::string& typeAhead = door.terminal.typeAhead;
+  tookByte = false;
+  if (!typeAhead.empty()) {
+    std::string key(1, typeAhead.front());
+    typeAhead.erase(0, 1);
     return key;
   }
   watchCarrier(door);
   std::string key = door.keyboard.keyboardPoll();
   if (!key.empty()) return key;
-  if (s.localMode != 1 && door.serial.serialInputReady()) {
-    return std::string(1, door.serial.serialReadChar());
+  CallerInput& caller = door.terminal.callerInput;
+  if (!caller.ready() && !door.state.localMode && door.serial.serialInputReady()) {
+    // A link that speaks UTF-8 to the caller has turned it into code page
+    // 437 already.
+    caller.feed(door.serial.serialReadChar(), !door.state.options.utf8);
+    tookByte = true;
   }
+  if (caller.ready()) return std::string(1, caller.take());
   return {};
 }
 
@@ -65,45 +75,42 @@ KeyKind classify(const std::string& key) {
 }
 
 void echoAndStore(Door& door, const std::string& key) {
-  DoorState& s = door.state;
+  TerminalState& t = door.terminal;
   // The echo comes first: a character typed into a full line is seen but
   // not kept.
   if (localCopyWanted(door)) door.console.localPrint(key);
-  if (s.localMode != 1) door.serial.serialWrite(key);
-  if (s.editBuffer.size() >= kLineLimit) return;
-  s.editBuffer += key;
-  s.outText = key;
-  s.noNewline = 1;
+  if (!door.state.localMode) door.serial.serialWrite(key);
+  if (t.editBuffer.size() >= kLineLimit) return;
+  t.editBuffer += key;
+  t.answerOpen = true;
   watchCarrier(door);
 }
 
 void erase(Door& door) {
-  DoorState& s = door.state;
-  if (s.editBuffer.empty()) return;
-  s.editBuffer.pop_back();
+  TerminalState& t = door.terminal;
+  if (t.editBuffer.empty()) return;
+  t.editBuffer.pop_back();
   // The local screen takes back only what it was shown.
-  if (localCopyWanted(door)) door.console.localPrint(s.localErase);
-  if (s.localMode != 1) door.serial.serialWrite(s.remoteErase);
+  if (localCopyWanted(door)) door.console.localPrint(kLocalErase);
+  if (!door.state.localMode) door.serial.serialWrite(kRemoteErase);
 }
 
 // "a;b;c" keeps "a" as this line and queues "b" CR "c" CR for the next ones.
-void splitAnswers(DoorState& s) {
-  const std::size_t first = s.editBuffer.find(';');
+void splitAnswers(TerminalState& t) {
+  const std::size_t first = t.editBuffer.find(';');
   if (first == std::string::npos) return;
-  s.typeAhead += s.editBuffer.substr(first + 1);
-  s.editBuffer.resize(first);
-  std::replace(s.typeAhead.begin(), s.typeAhead.end(), ';', '\r');
-  s.typeAhead += '\r';
-  if (s.typeAhead.size() > kTypeAheadLimit) s.typeAhead.resize(kTypeAheadLimit);
+  t.typeAhead += t.editBuffer.substr(first + 1);
+  t.editBuffer.resize(first);
+  std::replace(t.typeAhead.begin(), t.typeAhead.end(), ';', '\r');
+  t.typeAhead += '\r';
+  if (t.typeAhead.size() > kTypeAheadLimit) t.typeAhead.resize(kTypeAheadLimit);
 }
 
-void endLine(Door& door) {
-  DoorState& s = door.state;
-  s.noNewline = 0;
-  s.outText.clear();
-  emitText(door);
-  splitAnswers(s);
-  s.noNewline = 0;
+// The line end; the answer is what was typed before the first ';'.
+std::string endLine(Door& door) {
+  emitText(door, "", false);
+  splitAnswers(door.terminal);
+  return std::move(door.terminal.editBuffer);
 }
 
 void waitForKey(Door& door) {
@@ -112,27 +119,28 @@ void waitForKey(Door& door) {
 
 }  // namespace
 
-void editLine(Door& door) {
-  DoorState& s = door.state;
-  s.editBuffer.clear();
+std::string editLine(Door& door) {
+  const DoorState& s = door.state;
+  door.terminal.editBuffer.clear();
   // The whole line has to be finished within the limit: typing does not
   // move the deadline.
-  s.idleDeadline = secondsOfDay(door) + 60 * numericValue(s.config.idleLimitText);
+  const float idleDeadline = secondsOfDay(door) + 60 * numericValue(s.config.idleLimitText);
   for (;;) {
     pollEvents(door);
     const float now = secondsOfDay(door);
-    if (now > s.idleDeadline && s.localMode != 1) logOff(door);
-    const std::string key = takeKey(door);
+    if (now > idleDeadline && !s.localMode) logOff(door);
+    bool tookByte = false;
+    const std::string key = takeKey(door, tookByte);
     if (key.empty()) {
+      if (tookByte) continue;
       // Nobody is left to answer a local visit: it ends as an idle one.
-      if (s.localMode == 1 && door.keyboard.keyboardEnded()) logOff(door);
+      if (s.localMode && door.keyboard.keyboardEnded()) logOff(door);
       waitForKey(door);
       continue;
     }
     switch (classify(key)) {
       case KeyKind::kEnter:
-        endLine(door);
-        return;
+        return endLine(door);
       case KeyKind::kErase:
         erase(door);
         break;
@@ -145,18 +153,12 @@ void editLine(Door& door) {
   }
 }
 
-void readLine(Door& door) {
-  editLine(door);
-  door.state.lineText = door.state.editBuffer;
-}
-
-void ask(Door& door, float colour, const std::string& question) {
-  door.state.currentColour = colour;
-  door.state.lineText = question;
-  printPrompt(door);
+std::string ask(Door& door, float colour, std::string_view question) {
+  printPrompt(door, question, colour);
   pollEvents(door);
-  readLine(door);
+  std::string answer = editLine(door);
   pollEvents(door);
+  return answer;
 }
 
 }  // namespace door

@@ -15,14 +15,13 @@ using fakes::Visit;
 
 // A plain caller whose typing the operator sees, so both echoes show.
 Visit mirrored() {
-  return {.ansi = false, .sysopDisplay = -1};
+  return {.ansi = false, .sysopDisplay = true};
 }
 
 TEST(LineEditorTest, EnterOnAnEmptyLineEndsTheLineAtBothEnds) {
   DoorFixture f(mirrored());
   f.fake.keyboard.type("\r");
-  readLine(f.door);
-  EXPECT_EQ(f.door.state.lineText, "");
+  EXPECT_EQ(editLine(f.door), "");
   EXPECT_EQ(f.fake.serial.sent, "\r\n");
   EXPECT_EQ(f.fake.console.transcript, "\n");
 }
@@ -30,7 +29,7 @@ TEST(LineEditorTest, EnterOnAnEmptyLineEndsTheLineAtBothEnds) {
 TEST(LineEditorTest, EraseOnAnEmptyLineWritesNothing) {
   DoorFixture f(mirrored());
   f.fake.keyboard.type("\b\a\r");
-  readLine(f.door);
+  editLine(f.door);
   EXPECT_EQ(f.fake.serial.sent, "\r\n");
   EXPECT_EQ(f.fake.console.transcript, "\n");
 }
@@ -38,8 +37,7 @@ TEST(LineEditorTest, EraseOnAnEmptyLineWritesNothing) {
 TEST(LineEditorTest, EraseRemovesTheLastCharacterOnBothScreens) {
   DoorFixture f(mirrored());
   f.fake.keyboard.type("ab\bc\r");
-  readLine(f.door);
-  EXPECT_EQ(f.door.state.lineText, "ac");
+  EXPECT_EQ(editLine(f.door), "ac");
   EXPECT_EQ(f.fake.serial.sent, "ab\b \bc\r\n");
   EXPECT_EQ(f.fake.console.transcript,
             "ab\x1d \x1d"
@@ -58,8 +56,7 @@ TEST(LineEditorTest, DelFromTheLineOrTheKeyboardErasesLikeBackspace) {
     } else {
       f.fake.keyboard.type(typed);
     }
-    readLine(f.door);
-    EXPECT_EQ(f.door.state.lineText, "GAME.ZIP") << fromLine;
+    EXPECT_EQ(editLine(f.door), "GAME.ZIP") << fromLine;
     EXPECT_EQ(f.fake.serial.sent, "GAMX\b \bE.ZIPP\b \b\r\n") << fromLine;
   }
 }
@@ -71,7 +68,7 @@ TEST(LineEditorTest, NoLocalEraseWithoutALocalCopy) {
   f.fake.console.localPrint("menu ");
   f.fake.keyboard.type("a\b");
   f.fake.serial.feed("x\b\r");
-  readLine(f.door);
+  editLine(f.door);
   EXPECT_EQ(f.fake.console.transcript, "menu ");
   EXPECT_EQ(f.fake.console.rowText(1).substr(0, 6), "menu  ");
   EXPECT_EQ(f.fake.serial.sent, "a\b \bx\b \b\r\n");
@@ -80,13 +77,11 @@ TEST(LineEditorTest, NoLocalEraseWithoutALocalCopy) {
 TEST(LineEditorTest, FullLineEchoesButDropsFurtherCharacters) {
   DoorFixture f(mirrored());
   f.fake.keyboard.type(std::string(255, 'x') + "yz\r");
-  readLine(f.door);
-  EXPECT_EQ(f.door.state.lineText, std::string(255, 'x'));
+  EXPECT_EQ(editLine(f.door), std::string(255, 'x'));
   EXPECT_EQ(f.fake.serial.sent, std::string(255, 'x') + "yz\r\n");
 
   f.fake.keyboard.type(std::string(256, 'x') + "\b\r");
-  readLine(f.door);
-  EXPECT_EQ(f.door.state.lineText, std::string(254, 'x'));
+  EXPECT_EQ(editLine(f.door), std::string(254, 'x'));
 }
 
 TEST(LineEditorTest, WhichKeysAreKept) {
@@ -112,9 +107,45 @@ TEST(LineEditorTest, WhichKeysAreKept) {
     DoorFixture f({.ansi = false});
     f.fake.keyboard.keys.push_back(c.key);
     f.fake.keyboard.type("\r");
-    readLine(f.door);
-    EXPECT_EQ(f.door.state.lineText, c.kept ? c.key : "") << "code " << int(c.key[0]);
+    EXPECT_EQ(editLine(f.door), c.kept ? c.key : "") << "code " << int(c.key[0]);
     EXPECT_EQ(f.fake.serial.sent, (c.kept ? c.key : "") + "\r\n") << "code " << int(c.key[0]);
+  }
+}
+
+// The caller's key sequences give nothing, an LF alone is Enter, and a
+// UTF-8 character is one key: the echo shows what was taken. With --utf8
+// the link hands over code page 437 already, which is then taken as it is.
+TEST(LineEditorTest, WhatTheCallersBytesMake) {
+  struct Case {
+    const char* name;
+    std::string sent;
+    std::vector<std::string> lines;
+    bool utf8Link = false;
+  };
+  const Case cases[] = {
+      {"arrows and Home", "GA\x1b[DM\x1bOAE\x1b[1;5H\r", {"GAME"}},
+      {"F8 is no hot key", "\x1b[19~x\r", {"x"}},
+      {"a lone ESC", "\x1bx\x1b\r", {"x"}},
+      {"LF alone", "3\n4\r\n5\n", {"3", "4", "5"}},
+      {"CR LF, then LF alone", "\r\n\n", {"", ""}},
+      {"CR NUL", std::string("a\r\0b\r\0\n", 7), {"a", "b", ""}},
+      {"UTF-8", "Bob\xE2\x80\x99s \xC3\x87\xC3\xA9!\r", {"Bobs \x80!"}},
+      {"not UTF-8", "\x80\xC0\x80\r", {"\x80\x80"}},
+      // A code page 437 caller's ─ and Ç together make a UTF-8 character.
+      {"code page 437 taken as UTF-8", "\xC4\x80\r", {""}},
+      {"from a UTF-8 link", "\xC3\x80\r", {"\x80"}, true},
+  };
+  for (const Case& c : cases) {
+    DoorFixture f(mirrored());
+    f.door.state.options.utf8 = c.utf8Link;
+    f.fake.serial.feed(c.sent);
+    std::string echo;
+    for (const std::string& line : c.lines) {
+      EXPECT_EQ(editLine(f.door), line) << c.name;
+      echo += line + "\r\n";
+    }
+    EXPECT_EQ(f.fake.serial.sent, echo) << c.name;
+    EXPECT_TRUE(f.fake.serial.incoming.empty()) << c.name;
   }
 }
 
@@ -133,47 +164,41 @@ TEST(LineEditorTest, SemicolonsQueueTheFurtherAnswers) {
   for (const Case& c : cases) {
     DoorFixture f({.ansi = false});
     f.fake.keyboard.type(c.typed + "\r");
-    readLine(f.door);
-    EXPECT_EQ(f.door.state.lineText, c.line) << c.typed;
-    EXPECT_EQ(f.door.state.typeAhead, c.typeAhead) << c.typed;
+    EXPECT_EQ(editLine(f.door), c.line) << c.typed;
+    EXPECT_EQ(f.door.terminal.typeAhead, c.typeAhead) << c.typed;
     for (const std::string& next : c.next) {
-      readLine(f.door);
-      EXPECT_EQ(f.door.state.lineText, next) << c.typed;
+      EXPECT_EQ(editLine(f.door), next) << c.typed;
     }
-    EXPECT_EQ(f.door.state.typeAhead, "") << c.typed;
+    EXPECT_EQ(f.door.terminal.typeAhead, "") << c.typed;
   }
 }
 
 TEST(LineEditorTest, QueuedAnswersAreEchoedAsIfTyped) {
   DoorFixture f(mirrored());
   f.fake.keyboard.type("1;2\r");
-  readLine(f.door);
-  readLine(f.door);
-  EXPECT_EQ(f.door.state.lineText, "2");
+  editLine(f.door);
+  EXPECT_EQ(editLine(f.door), "2");
   EXPECT_EQ(f.fake.serial.sent, "1;2\r\n2\r\n");
   EXPECT_EQ(f.fake.console.transcript, "1;2\n2\n");
 }
 
 TEST(LineEditorTest, QueueIsBounded) {
   DoorFixture f({.ansi = false});
-  f.door.state.typeAhead = std::string(32767, 'q');
-  f.door.state.typeAhead.back() = '\r';
+  f.door.terminal.typeAhead = std::string(32767, 'q');
+  f.door.terminal.typeAhead.back() = '\r';
   // Nothing the caller types can make the queue grow past its limit.
-  f.door.state.typeAhead.insert(0, "a;b\r");
-  readLine(f.door);
-  EXPECT_EQ(f.door.state.lineText, "a");
-  EXPECT_EQ(f.door.state.typeAhead.size(), 32767u);
+  f.door.terminal.typeAhead.insert(0, "a;b\r");
+  EXPECT_EQ(editLine(f.door), "a");
+  EXPECT_EQ(f.door.terminal.typeAhead.size(), 32767u);
 }
 
 TEST(LineEditorTest, QueuedThenKeyboardThenSerial) {
   DoorFixture f({.ansi = false});
-  f.door.state.typeAhead = "q\r";
+  f.door.terminal.typeAhead = "q\r";
   f.fake.keyboard.type("k");
   f.fake.serial.feed("s\r");
-  readLine(f.door);
-  EXPECT_EQ(f.door.state.lineText, "q");
-  readLine(f.door);
-  EXPECT_EQ(f.door.state.lineText, "ks");
+  EXPECT_EQ(editLine(f.door), "q");
+  EXPECT_EQ(editLine(f.door), "ks");
 }
 
 TEST(LineEditorTest, LocalModeReadsOnlyTheKeyboard) {
@@ -181,8 +206,7 @@ TEST(LineEditorTest, LocalModeReadsOnlyTheKeyboard) {
   f.fake.serial.isOpen = true;  // even a line that happens to be open is left alone
   f.fake.serial.feed("s\r");
   f.fake.keyboard.type("k\r");
-  readLine(f.door);
-  EXPECT_EQ(f.door.state.lineText, "k");
+  EXPECT_EQ(editLine(f.door), "k");
   EXPECT_EQ(f.fake.serial.sent, "");
   EXPECT_EQ(f.fake.console.transcript, "k\n");
 }
@@ -190,8 +214,7 @@ TEST(LineEditorTest, LocalModeReadsOnlyTheKeyboard) {
 TEST(LineEditorTest, CharactersArrivingLaterAreTaken) {
   DoorFixture f({.ansi = false});
   f.fake.clock.at(2500, [&] { f.fake.serial.feed("hi\r"); });
-  readLine(f.door);
-  EXPECT_EQ(f.door.state.lineText, "hi");
+  EXPECT_EQ(editLine(f.door), "hi");
   EXPECT_EQ(f.fake.clock.steadyMillis(), 2500);
 }
 
@@ -210,9 +233,9 @@ TEST(LineEditorTest, LostCarrierEndsTheVisit) {
   for (const Case& c : cases) {
     DoorFixture f({.ansi = false});
     f.fake.serial.carrier = false;
-    f.door.state.typeAhead = c.typeAhead;
+    f.door.terminal.typeAhead = c.typeAhead;
     f.fake.keyboard.type(c.typed);
-    EXPECT_TRUE(f.ends([&] { readLine(f.door); }));
+    EXPECT_TRUE(f.ends([&] { editLine(f.door); }));
     EXPECT_EQ(f.fake.serial.sent, c.sent);
   }
 }
@@ -221,7 +244,7 @@ TEST(LineEditorTest, ReceiveFaultIsADeviceError) {
   DoorFixture f({.ansi = false});
   f.fake.serial.feed("x");
   f.fake.serial.failNextRead = true;
-  EXPECT_EQ(raisedBy([&] { readLine(f.door); }).code, kDeviceIoError);
+  EXPECT_EQ(raisedBy([&] { editLine(f.door); }).code, kDeviceIoError);
 }
 
 // The limit counts from the start of the line, typing does not move it, and
@@ -239,7 +262,7 @@ TEST(LineEditorTest, IdleLimitEndsARemoteVisit) {
   for (const Case& c : cases) {
     DoorFixture f({.ansi = false, .idleLimitText = c.limit});
     f.fake.clock.at(c.messageAtMillis / 2000 * 1000, [&] { f.fake.keyboard.type("ab"); });
-    EXPECT_TRUE(f.ends([&] { readLine(f.door); })) << c.limit;
+    EXPECT_TRUE(f.ends([&] { editLine(f.door); })) << c.limit;
     EXPECT_EQ(f.fake.serial.sent, c.echo + "NO INPUT IN " + c.limit +
                                       " MINUTES! YOU'RE LOGGED OFF!\r\n"
                                       "         Vorbeck Returning you to the Example BBS\r\n")
@@ -253,8 +276,7 @@ TEST(LineEditorTest, IdleLimitEndsARemoteVisit) {
 TEST(LineEditorTest, LocalModeWaitsWithoutLimit) {
   DoorFixture f({.local = true, .ansi = false, .allowedMinutes = 120, .idleLimitText = "0"});
   f.fake.clock.at(3'600'000, [&] { f.fake.keyboard.type("late\r"); });
-  readLine(f.door);
-  EXPECT_EQ(f.door.state.lineText, "late");
+  EXPECT_EQ(editLine(f.door), "late");
   EXPECT_EQ(f.fake.console.transcript, "late\n");
 }
 
@@ -282,8 +304,8 @@ TEST(LineEditorTest, KeyboardAtItsEndEndsALocalVisit) {
     f.fake.keyboard.type(c.typed);
     f.fake.clock.at(c.endsAtMillis, [&] { f.fake.keyboard.atEnd = true; });
     EXPECT_TRUE(f.ends([&] {
-      readLine(f.door);
-      readLine(f.door);
+      editLine(f.door);
+      editLine(f.door);
     })) << c.name;
     EXPECT_EQ(f.fake.console.transcript, c.transcript) << c.name;
     EXPECT_EQ(f.fake.clock.steadyMillis(), c.endsAtMillis + 3000) << c.name;
@@ -292,15 +314,14 @@ TEST(LineEditorTest, KeyboardAtItsEndEndsALocalVisit) {
   DoorFixture remote({.ansi = false});
   remote.fake.keyboard.atEnd = true;
   remote.fake.clock.at(2000, [&] { remote.fake.serial.feed("s\r"); });
-  readLine(remote.door);
-  EXPECT_EQ(remote.door.state.lineText, "s");
+  EXPECT_EQ(editLine(remote.door), "s");
 }
 
 TEST(LineEditorTest, LineWaitingAcrossMidnightStillTimesOut) {
   DoorFixture f({.ansi = false, .allowedMinutes = 60, .idleLimitText = "20"});
   f.fake.clock.setTimeOfDay("23:50:00");
   startVisitClock(f.door);
-  EXPECT_TRUE(f.ends([&] { readLine(f.door); }));
+  EXPECT_TRUE(f.ends([&] { editLine(f.door); }));
   EXPECT_EQ(f.fake.clock.clockText(), "00:10:04");
 }
 

@@ -1,21 +1,27 @@
 #pragma once
 
-#include <string>
+#include <string_view>
 
 namespace door {
 
 struct Door;
 
-// The local screen gets a copy when localMode is 1 or sysopDisplay is -1.
+// The local screen gets a copy in local mode and while the operator watches.
 bool localCopyWanted(const Door& door);
-// Writes outText to both sides as a line (noNewline 0) or open (1), then
-// runs events.afterOutput (the time checks, once the visit clock runs).
-void emitText(Door& door);
-// lineText as a line.
-void printLine(Door& door);
-// lineText with the line left open.
-void printPrompt(Door& door);
+// Writes outText to both sides in the current colour, as a line or, with
+// noNewline, left open; then runs events.afterOutput (the time checks, once
+// the visit clock runs). Events due are served first: a handler that prints
+// on its own gets its text out, on a line of its own, before this one.
+void emitText(Door& door, std::string_view outText, bool noNewline);
+// The colour the next output goes out in.
+void useColour(Door& door, float colour);
+// The text as a line in the colour.
+void printLine(Door& door, std::string_view text, float colour);
+// The text as a line in the colour the last output left.
+void printLine(Door& door, std::string_view text);
+// The text with the line left open, in the colour.
+void printPrompt(Door& door, std::string_view text, float colour);
 // The text as a line in the colour, then the events that came meanwhile.
-void showInColour(Door& door, float colour, const std::string& text);
+void showInColour(Door& door, float colour, std::string_view text);
 
 }  // namespace door

@@ -37,53 +37,55 @@ TEST(OutputTest, BytesOnTheSerialLine) {
   };
   for (const Case& c : cases) {
     DoorFixture f({.ansi = c.ansi});
-    f.door.state.currentColour = 3;
-    f.door.state.lineText = c.text;
     switch (c.form) {
       case Form::kLine:
-        printLine(f.door);
+        printLine(f.door, c.text, 3);
         break;
       case Form::kPrompt:
-        printPrompt(f.door);
+        printPrompt(f.door, c.text, 3);
         break;
       case Form::kEnter:
+        useColour(f.door, 3);
         f.fake.keyboard.type("\r");
-        readLine(f.door);
+        editLine(f.door);
         break;
     }
     EXPECT_EQ(f.fake.serial.sent, c.bytes) << "text '" << c.text << "' ansi " << c.ansi;
-    EXPECT_EQ(f.door.state.noNewline, 0);
+    // The next line goes out as a line, whatever form came before it.
+    printLine(f.door, "next", 3);
+    const std::string next = c.ansi ? "\x1b[33;40mnext\r\x1b[0m\n" : "next\r\n";
+    EXPECT_EQ(f.fake.serial.sent, c.bytes + next) << "text '" << c.text << "' ansi " << c.ansi;
   }
 }
 
 TEST(OutputTest, LocalCopyRule) {
   struct Case {
     bool local;
-    float display;
+    bool display;
     bool copy;
   };
+  // What display flags of the drop file mean is the drop file reader's.
   const Case cases[] = {
-      {true, 0, true},      {true, 5, true},    {false, -1, true},
-      {false, -1.4f, true}, {false, 0, false},  {false, 1, false},
-      {false, -2, false},   {false, 99, false}, {false, 1e12f, false},
+      {true, false, true},
+      {true, true, true},
+      {false, true, true},
+      {false, false, false},
   };
   for (const Case& c : cases) {
     DoorFixture f({.local = c.local, .ansi = false});
-    f.door.state.sysopDisplay = c.display;
+    f.door.state.caller.sysopDisplay = c.display;
     EXPECT_EQ(localCopyWanted(f.door), c.copy) << "local " << c.local << " display " << c.display;
-    f.door.state.lineText = "hello";
-    printLine(f.door);
+    printLine(f.door, "hello");
     EXPECT_EQ(f.fake.console.transcript, c.copy ? "hello\n" : "");
     EXPECT_EQ(f.fake.serial.sent, c.local ? "" : "hello\r\n");
   }
 }
 
 TEST(OutputTest, PromptAndAnswerShareOneLineAtBothEnds) {
-  DoorFixture f({.ansi = false, .sysopDisplay = -1});
-  f.door.state.lineText = "Choice: ";
-  printPrompt(f.door);
+  DoorFixture f({.ansi = false, .sysopDisplay = true});
+  printPrompt(f.door, "Choice: ", f.door.terminal.currentColour);
   f.fake.keyboard.type("4\r");
-  readLine(f.door);
+  editLine(f.door);
   EXPECT_EQ(f.fake.serial.sent, "Choice: 4\r\n");
   EXPECT_EQ(f.fake.console.transcript, "Choice: 4\n");
   EXPECT_EQ(f.fake.console.rowText(1).substr(0, 10), "Choice: 4 ");
@@ -92,9 +94,8 @@ TEST(OutputTest, PromptAndAnswerShareOneLineAtBothEnds) {
 
 TEST(OutputTest, AnsiCallerWithoutLocalCopyStillChangesTheLocalColour) {
   DoorFixture f;
-  f.door.state.currentColour = 1;
-  f.door.state.lineText = "red";
-  printLine(f.door);
+  f.door.terminal.currentColour = 1;
+  printLine(f.door, "red");
   EXPECT_EQ(f.fake.console.transcript, "");
   EXPECT_EQ(f.fake.console.foreground(), 4);
 }
@@ -102,9 +103,8 @@ TEST(OutputTest, AnsiCallerWithoutLocalCopyStillChangesTheLocalColour) {
 TEST(OutputTest, PlainCallerKeepsTheLocalColour) {
   DoorFixture f({.local = true, .ansi = false});
   f.fake.console.localSetColours(7, 0);
-  f.door.state.currentColour = 1;
-  f.door.state.lineText = "grey";
-  printLine(f.door);
+  f.door.terminal.currentColour = 1;
+  printLine(f.door, "grey");
   EXPECT_EQ(f.fake.console.cell(1, 1).foreground, 7);
 }
 
@@ -112,8 +112,7 @@ TEST(OutputTest, CarrierIsLookedAtAfterEverySerialText) {
   for (bool open : {false, true}) {
     DoorFixture f({.ansi = false});
     f.fake.serial.carrier = false;
-    f.door.state.lineText = "bye";
-    EXPECT_TRUE(f.ends([&] { open ? printPrompt(f.door) : printLine(f.door); }));
+    EXPECT_TRUE(f.ends([&] { open ? printPrompt(f.door, "bye", 7) : printLine(f.door, "bye"); }));
     EXPECT_EQ(f.fake.serial.sent, open ? "bye" : "bye\r\n");
   }
 }
@@ -124,9 +123,8 @@ TEST(OutputTest, CarrierIsNotAskedWhileTheLinkVouchesForIt) {
   DoorFixture f({.ansi = false});
   const std::int64_t start = f.fake.clock.steadyMillis();
   f.fake.serial.carrierSure = start + 50;
-  f.door.state.lineText = "line";
   const auto queriesAfterLines = [&](int lines) {
-    for (int i = 0; i < lines; ++i) printLine(f.door);
+    for (int i = 0; i < lines; ++i) printLine(f.door, "line");
     return f.fake.serial.carrierQueries.size();
   };
   const std::size_t first = queriesAfterLines(1);
@@ -135,16 +133,15 @@ TEST(OutputTest, CarrierIsNotAskedWhileTheLinkVouchesForIt) {
   EXPECT_EQ(queriesAfterLines(1), first + 1);
   *f.fake.serial.carrierSure = std::numeric_limits<std::int64_t>::min();
   f.fake.serial.carrier = false;
-  EXPECT_TRUE(f.ends([&] { printLine(f.door); }));
+  EXPECT_TRUE(f.ends([&] { printLine(f.door, "line"); }));
 }
 
 TEST(OutputTest, LocalModeRunsTheTimeChecks) {
   DoorFixture f({.local = true, .ansi = false, .allowedMinutes = 1});
   f.fake.serial.carrier = false;
-  f.door.state.lineText = "one";
-  printLine(f.door);
+  printLine(f.door, "one");
   f.fake.clock.advance(61'000);
-  EXPECT_TRUE(f.ends([&] { printLine(f.door); }));
+  EXPECT_TRUE(f.ends([&] { printLine(f.door, "one"); }));
   EXPECT_EQ(f.fake.console.transcript,
             "one\n** YOU HAVE 1 MINUTES REMAINING!! **\none\n User's Time Limit Has Ended!!\n");
 }
@@ -152,8 +149,7 @@ TEST(OutputTest, LocalModeRunsTheTimeChecks) {
 TEST(OutputTest, OutputAfterTheTimeIsOverEndsTheDoorAfterSendingIt) {
   DoorFixture f({.ansi = false, .allowedMinutes = 1});
   f.fake.clock.advance(61'000);
-  f.door.state.lineText = "last";
-  EXPECT_TRUE(f.ends([&] { printLine(f.door); }));
+  EXPECT_TRUE(f.ends([&] { printLine(f.door, "last"); }));
   EXPECT_EQ(f.fake.serial.sent, "last\r\n");
   EXPECT_EQ(f.fake.console.transcript, " User's Time Limit Has Ended!!\n");
 }
@@ -164,11 +160,12 @@ TEST(OutputTest, WarningServedAtTheStartOfAnOutputDoesNotReplaceIt) {
   DoorFixture f({.ansi = false, .allowedMinutes = 3});
   armTimer(f.door, 1, onClockTick);
   f.fake.clock.advance(1000);
-  f.door.state.lineText = "Choice: ";
-  printPrompt(f.door);
+  printPrompt(f.door, "Choice: ", 7);
   EXPECT_EQ(f.fake.serial.sent, "\a\r** YOU HAVE 2 MINUTES REMAINING!! **\r\nChoice: ");
-  EXPECT_EQ(f.door.state.outText, "Choice: ");
-  EXPECT_EQ(f.door.state.noNewline, 0);
+  // The prompt stayed open: the answer's echo follows it on its line.
+  f.fake.keyboard.type("4\r");
+  editLine(f.door);
+  EXPECT_EQ(f.fake.serial.sent, "\a\r** YOU HAVE 2 MINUTES REMAINING!! **\r\nChoice: 4\r\n");
 }
 
 }  // namespace

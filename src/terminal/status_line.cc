@@ -9,13 +9,13 @@ void drawStatusLine(Door& door) {
   Console& console = door.console;
   // PC attributes, not colour numbers: white on black.
   console.localSetColours(15, 0);
-  s.statusTime = door.clock.clockText();
+  const std::string statusTime = door.clock.clockText();
   console.localCursorRow(25);
-  console.localPrint(s.callerName);
+  console.localPrint(s.caller.callerName);
   console.localPadTo(28);
   console.localPrint(s.title);
   console.localPadTo(70);
-  console.localPrintLine(s.statusTime);
+  console.localPrintLine(statusTime);
   console.localSetColours(7, 0);
 }
 

@@ -22,7 +22,6 @@ TEST(StatusLineTest, NameTitleAndTimeOnRow25) {
   EXPECT_EQ(row.substr(27, 7), "Vorbeck");
   EXPECT_EQ(row.substr(34, 35), std::string(35, ' '));
   EXPECT_EQ(row.substr(69, 8), "14:05:09");
-  EXPECT_EQ(f.door.state.statusTime, "14:05:09");
   for (int column : {1, 26, 28, 69, 70, 77}) {
     EXPECT_EQ(f.fake.console.cell(25, column).foreground, 15) << "column " << column;
     EXPECT_EQ(f.fake.console.cell(25, column).background, 0) << "column " << column;

@@ -8,6 +8,7 @@
 #include "core/numbers.h"
 #include "core/time_of_day.h"
 #include "core/visit_log.h"
+#include "terminal/colour.h"
 #include "terminal/output.h"
 
 namespace door {
@@ -16,7 +17,7 @@ namespace {
 constexpr float kWarningWindow = 180;
 
 float minutesLeft(Door& door) {
-  return std::floor((door.state.visitEnd - secondsOfDay(door)) / 60);
+  return std::floor((door.visitClock.visitEnd - secondsOfDay(door)) / 60);
 }
 
 // Neither check acts before the visit's seconds pass the first moment that
@@ -24,41 +25,35 @@ float minutesLeft(Door& door) {
 // armed, else the end of the visit. The checks run after every line sent,
 // so one look at the steady clock tells first whether that moment has come.
 // That moment on the steady clock is kept with what it was worked out from.
-struct FirstMoment {
-  float seconds = 0;
-  int clockStartSeconds = -1;
-  std::int64_t clockStartMillis = 0;
-  std::int64_t steadyMillis = 0;
-};
-FirstMoment firstMoment;
-
 bool checksMayAct(Door& door, std::int64_t nowMillis) {
-  const DoorState& s = door.state;
-  if (!s.visitClockStarted) return false;
-  const float first = s.warningArmed == 1 ? s.visitEnd - kWarningWindow : s.visitEnd;
-  if (s.clockStartSeconds < 0 || !std::isfinite(first)) return true;
-  FirstMoment& known = firstMoment;
-  if (first != known.seconds || s.clockStartSeconds != known.clockStartSeconds ||
-      s.clockStartMillis != known.clockStartMillis) {
-    known = {first, s.clockStartSeconds, s.clockStartMillis, steadyMillisPast(door, first)};
+  VisitClock& c = door.visitClock;
+  if (!c.started) return false;
+  const float first = c.warningArmed ? c.visitEnd - kWarningWindow : c.visitEnd;
+  if (c.startSeconds < 0 || !std::isfinite(first)) return true;
+  if (first != c.firstSeconds || c.startSeconds != c.firstStartSeconds ||
+      c.startMillis != c.firstStartMillis) {
+    c.firstSteadyMillis = steadyMillisPast(door, first);
+    c.firstSeconds = first;
+    c.firstStartSeconds = c.startSeconds;
+    c.firstStartMillis = c.startMillis;
   }
-  return nowMillis >= known.steadyMillis;
+  return nowMillis >= c.firstSteadyMillis;
 }
 
 }  // namespace
 
 void startVisitClock(Door& door) {
-  DoorState& s = door.state;
-  s.clockStartSeconds = -1;
-  s.visitEnd = s.config.allowedMinutes * 60 + secondsOfDay(door);
-  s.ansiOn = s.graphicsMode == 2 ? 1 : 0;
-  s.warningArmed = 1;
-  s.visitClockStarted = true;
+  VisitClock& c = door.visitClock;
+  c.startSeconds = -1;
+  c.visitEnd = door.state.config.allowedMinutes * 60 + secondsOfDay(door);
+  useGraphics(door, door.state.caller.graphicsMode);
+  c.warningArmed = true;
+  c.started = true;
   // From now on every line of output runs the time checks.
   door.events.afterOutput = checkAfterOutput;
   // A caller whose terminal stops reading holds a write no longer than
   // this; the next time check then ends the visit.
-  door.serial.setWriteDeadline(steadyMillisPast(door, s.visitEnd));
+  door.serial.setWriteDeadline(steadyMillisPast(door, c.visitEnd));
 }
 
 void onClockTick(Door& door) {
@@ -72,8 +67,8 @@ void checkAfterOutput(Door& door, std::int64_t nowMillis) {
 }
 
 void checkTimeLimit(Door& door) {
-  if (!door.state.visitClockStarted) return;
-  if (!(secondsOfDay(door) > door.state.visitEnd)) return;
+  if (!door.visitClock.started) return;
+  if (!(secondsOfDay(door) > door.visitClock.visitEnd)) return;
   // The caller is not told: the line simply goes back to the BBS.
   noteVisitEnd(door, "time limit");
   door.console.localPrintLine(" User's Time Limit Has Ended!!");
@@ -83,15 +78,18 @@ void checkTimeLimit(Door& door) {
 
 void warnMinutesLeft(Door& door) {
   DoorState& s = door.state;
-  if (!s.visitClockStarted || s.warningArmed != 1) return;
-  if (!(secondsOfDay(door) > s.visitEnd - kWarningWindow)) return;
-  if (!(minutesLeft(door) < s.warnBelow)) return;
+  VisitClock& c = door.visitClock;
+  if (!c.started || !c.warningArmed) return;
+  if (!(secondsOfDay(door) > c.visitEnd - kWarningWindow)) return;
+  if (!(minutesLeft(door) < c.warnBelow)) return;
   // Disarmed first: the warning's own output runs these checks again.
-  s.warningArmed = 0;
-  s.outText = "** YOU HAVE" + numberText(minutesLeft(door)) + " MINUTES REMAINING!! **";
-  if (s.localMode != 1) door.serial.serialWriteLine("\a");
-  emitText(door);
-  s.warnBelow = minutesLeft(door);
+  c.warningArmed = false;
+  const std::string warning =
+      "** YOU HAVE" + numberText(minutesLeft(door)) + " MINUTES REMAINING!! **";
+  if (!s.localMode) door.serial.serialWriteLine("\a");
+  // Mid-answer it follows the keys typed, as the line stands.
+  emitText(door, warning, door.terminal.answerOpen);
+  c.warnBelow = minutesLeft(door);
 }
 
 }  // namespace door

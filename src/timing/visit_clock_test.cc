@@ -64,8 +64,8 @@ TEST(VisitClockTest, AtMostOneWarning) {
     onClockTick(f.door);
   }
   EXPECT_EQ(f.fake.serial.sent, warning("2"));
-  EXPECT_EQ(f.door.state.warningArmed, 0);
-  EXPECT_EQ(f.door.state.warnBelow, 2);
+  EXPECT_FALSE(f.door.visitClock.warningArmed);
+  EXPECT_EQ(f.door.visitClock.warnBelow, 2);
 }
 
 TEST(VisitClockTest, LocalModeWarnsWithoutBellAndEndsTheSameWay) {
@@ -83,8 +83,7 @@ TEST(VisitClockTest, WarningWhileALineIsTypedLeavesTheLineOpen) {
   armTimer(f.door, 1, onClockTick);
   f.fake.keyboard.type("ab");
   f.fake.clock.at(2000, [&] { f.fake.keyboard.type("c\r"); });
-  readLine(f.door);
-  EXPECT_EQ(f.door.state.lineText, "abc");
+  EXPECT_EQ(editLine(f.door), "abc");
   EXPECT_EQ(f.fake.serial.sent, "ab\a\r** YOU HAVE 2 MINUTES REMAINING!! **c\r\n");
 }
 
@@ -92,7 +91,7 @@ TEST(VisitClockTest, VisitAcrossMidnightIsTimed) {
   DoorFixture f({.allowedMinutes = 30});
   f.fake.clock.setTimeOfDay("23:50:00");
   startVisitClock(f.door);
-  EXPECT_EQ(f.door.state.visitEnd, 87600);
+  EXPECT_EQ(f.door.visitClock.visitEnd, 87600);
 
   f.fake.clock.advance(1621'000);
   ASSERT_EQ(f.fake.clock.clockText(), "00:17:01");
@@ -126,7 +125,7 @@ TEST(VisitClockTest, StepsOfTheWallClockMoveNoLimit) {
       startVisitClock(f.door);
       armTimer(f.door, 1, onClockTick);
       f.fake.clock.at(c.stepAtMillis, [&] { f.fake.clock.stepTimeOfDay(c.stepSeconds); });
-      EXPECT_TRUE(f.ends([&] { readLine(f.door); })) << c.name;
+      EXPECT_TRUE(f.ends([&] { editLine(f.door); })) << c.name;
       if (idleFirst) {
         EXPECT_EQ(f.fake.clock.steadyMillis(), 304'000)
             << c.name << ": goodbye after the idle limit";
@@ -171,8 +170,8 @@ TEST(VisitClockTest, ChecksWaitForTheVisitClock) {
   fakes::FakePlatform fake;
   const VariantProfile profile;
   Door door(profile, fake.devices());
-  door.state.warningArmed = 1;
-  door.state.warnBelow = 5;
+  door.visitClock.warningArmed = true;
+  door.visitClock.warnBelow = 5;
   onClockTick(door);
   EXPECT_EQ(fake.console.transcript, "");
 }

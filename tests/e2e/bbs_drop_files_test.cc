@@ -271,5 +271,78 @@ TEST(DelOnTheLineTest, DelErasesTheLastCharacterOfAnAnswer) {
 INSTANTIATE_TEST_SUITE_P(Packages, BbsPackageVisitTest, ::testing::ValuesIn(kDropFiles),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// WWIV's DOOR32.SYS when the caller's time is up: 0 on line 9, comm type 0,
+// LF line ends.
+std::string wwivDoor32NoTimeLeft() {
+  return joined(
+      {"0", "0", "38400", "WWIV 5.9.0", "12", "Anne Read", "Sparrow", "20", "0", "1", "1"}, "\n");
+}
+
+// WWIV's DOOR.SYS when the caller's time is up: 0 seconds on line 18 and 0
+// minutes on line 19, the port without a colon, LF line ends.
+std::string wwivDoorSysNoTimeLeft() {
+  std::vector<std::string> lines = {
+      "COM1",     "38400",     "8",        "1",        "38400", "Y", "N",     "N",
+      "N",        "Anne Read", "Nassau, ", "555-0100", "",      "X", "20",    "12",
+      "12/20/26", "0",         "0",        "GR",       "25",    "N", "1,2,3", "0",
+      "12/31/99", "12",        "Y",        "0",        "0",     "0", "0"};
+  lines.resize(52);
+  return joined(lines, "\n");
+}
+
+class NoTimeLeftTest : public ::testing::TestWithParam<BbsDropFile> {};
+
+// A drop file that leaves the caller no minutes ends the visit at its
+// first time check after the start, not after KVRN.CFG's 30 minutes: the
+// BBS gets its node back while the caller's allowance is over.
+TEST_P(NoTimeLeftTest, TheVisitEndsWithinItsLastMinute) {
+  VisitFiles visit;
+  SessionSetup s = visitSetup("KVRN2", visit);
+  s.files[GetParam().fileName] = GetParam().bytes;
+  s.arguments = {"--drop-file", GetParam().fileName, "--log", "visits.log"};
+  s.callerOnOwnTerminal = true;
+  s.files["KVRN.CFG"] = configText({.port = "/dev/stdin", .allowedMinutes = "30"});
+  DoorSession door(s);
+  ASSERT_EQ(door.waitForExit(), 0);
+  door.settle();
+  const std::string log = door.readFile("visits.log").value_or("");
+  EXPECT_NE(log.find(": end time limit\n"), std::string::npos) << log;
+  // Nothing after the main screen: no goodbye for a time limit.
+  EXPECT_EQ(printable(door.callerBytes()).find("Returning you"), std::string::npos);
+  EXPECT_TRUE(door.terminalGivenBack());
+}
+
+INSTANTIATE_TEST_SUITE_P(Wwiv, NoTimeLeftTest,
+                         ::testing::Values(BbsDropFile{"Door32", "wwiv/e/1/temp/door32.sys",
+                                                       wwivDoor32NoTimeLeft(), true, "", false},
+                                           BbsDropFile{"DoorSys", "wwiv/e/1/temp/door.sys",
+                                                       wwivDoorSysNoTimeLeft(), true, "", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A text drop file that is not there (a wrong name in KVRN.CFG, say) is
+// never made: each visit runs in local mode as without a record, and the
+// next finds no empty DOOR.SYS to stop at.
+TEST(UnwrittenDoorSysTest, ADoorSysThatIsNotThereIsLeftUncreatedOverTwoVisits) {
+  VisitFiles files;
+  files.config.dropFile = "DOOR.SYS";
+  SessionSetup setup = visitSetup("KVRN2", files);
+  setup.templateDirectory.clear();
+  setup.files.erase(files.config.dropFile);
+  auto localVisit = [](DoorSession& door) {
+    ASSERT_TRUE(waitForScreen(door, "Your choice?")) << operatorScreen(door).text();
+    door.pressF8();
+    EXPECT_EQ(door.waitForExit(), 0);
+    door.settle();
+    EXPECT_EQ(printable(door.callerBytes()), "");
+    EXPECT_EQ(door.readFile("DOOR.SYS"), std::nullopt);
+    EXPECT_EQ(door.readFile("door.sys"), std::nullopt);
+  };
+  DoorSession first(setup);
+  localVisit(first);
+  setup.sharedDirectory = first.directory();
+  DoorSession second(setup);
+  localVisit(second);
+}
+
 }  // namespace
 }  // namespace door::e2e

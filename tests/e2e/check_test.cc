@@ -65,6 +65,40 @@ TEST(CheckOptionTest, ADoorDirectoryInPlaceIsAllOkWithTheCallersLineRemote) {
       << run.report;
 }
 
+// Before the BBS's first visit, or after a visit whose drop file the BBS
+// removed, the file --drop-file names is not there: in a directory that
+// is, the set-up is right.
+TEST(CheckOptionTest, AnAbsentDropFileOnTheCommandLineIsTheBbssToWrite) {
+  SessionSetup setup;
+  setup.files = doorFiles(VisitFiles{});
+  setup.files["node1/.keep"] = "";
+  setup.arguments = {"--drop-file", "node1/DOOR32.SYS"};
+  const CheckRun run = runCheck(setup);
+  EXPECT_EQ(run.status, 0) << run.report;
+  EXPECT_TRUE(hasLine(run.lines,
+                      "ok       drop file \"node1/DOOR32.SYS\": DOOR32.SYS format, not there now: "
+                      "the BBS writes it for each visit, into node1, which is there"))
+      << run.report;
+}
+
+// An editor's copy beside the door's file: the check names both and the
+// one the door reads, the exact name first.
+TEST(CheckOptionTest, ASecondDoorFileDifferingOnlyInLetterCaseIsNamed) {
+  fakes::ScratchDirectory directory("kvrn-twins");
+  for (const auto& [name, bytes] : doorFiles(VisitFiles{})) {
+    std::ofstream(directory.path() / name, std::ios::binary) << bytes;
+  }
+  std::ofstream(directory.path() / "kvrn.cfg", std::ios::binary) << "an old copy\r\n";
+  SessionSetup setup;
+  setup.sharedDirectory = directory.string();
+  const CheckRun run = runCheck(setup);
+  EXPECT_EQ(run.status, 1) << run.report;
+  EXPECT_TRUE(hasLine(run.lines,
+                      "wrong    KVRN.CFG: kvrn.cfg is there too, differing only in letter case; "
+                      "the door reads KVRN.CFG"))
+      << run.report;
+}
+
 TEST(CheckOptionTest, ABrokenDoorDirectoryNamesEachMistakeAndExitsOne) {
   VisitFiles visit;
   visit.config.port = "COM5";

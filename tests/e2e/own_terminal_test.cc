@@ -14,8 +14,9 @@ class OwnTerminalTest : public ::testing::TestWithParam<const char*> {};
 // The BBS starts the door on the caller's connection and names it in
 // KVRN.CFG. The caller gets exactly what a serial caller gets: no status
 // line, no operator's copy, nothing the batch file prints. What the caller
-// sends is never the operator's keys (their F8 is text like any other), and
-// the terminal is handed back to the BBS with the settings it had.
+// sends is never the operator's keys (their F8 is dropped as every key
+// sequence of the caller's is), and the terminal is handed back to the BBS
+// with the settings it had.
 TEST_P(OwnTerminalTest, CallerOnTheDoorsStandardInputAndOutput) {
   VisitFiles files;
   files.caller.ansi = true;
@@ -30,8 +31,8 @@ TEST_P(OwnTerminalTest, CallerOnTheDoorsStandardInputAndOutput) {
   std::string expected = bytes.mainScreen(profile, files.menu, 0);
   ASSERT_TRUE(door.waitForCallerBytes(expected.size())) << printable(door.callerBytes());
   door.send("\x1b[19~\r");
-  expected += bytes.typed("[19~", kMenuPromptColour) +
-              bytes.mainScreen(profile, files.menu, kMenuPromptColour);
+  expected +=
+      bytes.typed("", kMenuPromptColour) + bytes.mainScreen(profile, files.menu, kMenuPromptColour);
   ASSERT_TRUE(door.waitForCallerBytes(expected.size())) << printable(door.callerBytes());
   door.send("3;GAME.ZIP;VOL7;N\r");
   expected += bytes.typed("3;GAME.ZIP;VOL7;N", kMenuPromptColour) +

@@ -47,6 +47,37 @@ TEST_P(Utf8CallerTest, TheCallerSpeaksUtf8AndTheBatchFileGetsCodePage437) {
   visit.ended();
 }
 
+// Without --utf8 a BBS that turns the door's code page 437 into UTF-8 for
+// its caller still hands the door the caller's UTF-8 as typed: each
+// character is one key, its code page 437 byte (Ç) or nothing (’, and é,
+// which the line editor does not keep), and the echo shows only that. The
+// caller's arrow keys give nothing, and Enter sent as LF alone ends a line.
+TEST_P(Utf8CallerTest, TheCallersUtf8WithoutTheOptionIsOneCharacterEach) {
+  VisitFiles files;
+  files.caller.ansi = true;
+  files.config.port = GetParam();
+  SessionSetup setup = visitSetup("KVRN2", files);
+  setup.callerOnOwnTerminal = files.config.port == "/dev/stdin";
+  ScriptedVisit visit("KVRN2", files, setup);
+
+  visit.door().send("\x1b[A3\x1b[D\n");
+  visit.expect(visit.bytes().typed("3", kMenuPromptColour));
+  visit.expect(visit.bytes().prompt(files.menu.lines[5] + " ", 7));
+  visit.door().send("Bob\xE2\x80");  // the first two bytes of ’
+  visit.expect("Bob");
+  visit.door().send("\x99s\xC3\x87\xC3\xA9.ZIP\r\n");
+  visit.expect(visit.bytes().typed("s\x80.ZIP", 7));
+  visit.expect(visit.bytes().prompt(files.menu.lines[6] + " ", 4));
+  visit.door().send("VOL\x1bOB7\n");
+  visit.expect(visit.bytes().typed("VOL7", 4));
+  visit.expect(visit.bytes().line("                   Your File Should Be Restored", 1));
+  const std::string port = files.config.port.substr(files.config.port.size() - 1);
+  EXPECT_EQ(visit.door().readFile("ARGS.TXT"), "[Bobs\x80.ZIP]\n[" + port + "]\n[2400]\n[VOL7]\n");
+  visit.closingAnswer("Y");
+  visit.goodbye();
+  visit.ended();
+}
+
 INSTANTIATE_TEST_SUITE_P(Lines, Utf8CallerTest, ::testing::Values("COM2", "/dev/stdin"),
                          [](const auto& info) {
                            return std::string(info.index == 0 ? "SerialLine" : "OwnTerminal");

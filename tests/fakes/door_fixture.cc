@@ -19,7 +19,7 @@ std::string numberItem(float value) {
 // The BBS's 128-byte caller record.
 std::string dropRecord(const Visit& visit) {
   std::string record(128, ' ');
-  record.replace(0, 2, visit.sysopDisplay == -1 ? "-1" : " 0");
+  record.replace(0, 2, visit.sysopDisplay ? "-1" : " 0");
   record[11] = visit.ansi ? 'Y' : 'N';
   record.replace(18, 5, " 2400");
   record.replace(84, 12, "Ada Lovelace");

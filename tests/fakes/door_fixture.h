@@ -11,9 +11,9 @@ namespace door::fakes {
 
 // How the visit the fixture sets up looks from the drop record and the line.
 struct Visit {
-  bool local = false;      // no carrier: nothing goes to the serial link
-  bool ansi = true;        // graphics flag "Y"
-  float sysopDisplay = 0;  // the display flag, 0 or -1 (mirrors the conversation locally)
+  bool local = false;         // no carrier: nothing goes to the serial link
+  bool ansi = true;           // graphics flag "Y"
+  bool sysopDisplay = false;  // the display flag: the operator watches the conversation
   float allowedMinutes = 30;
   std::string idleLimitText = "5";
 };

@@ -68,8 +68,9 @@ class FakeSerialLink : public SerialLink {
     return !ownTerminalPort.empty() && portName == ownTerminalPort;
   }
   bool carrierPresent(const std::string& portName) override;
-  const std::int64_t* carrierSureUntil(const std::string&) override {
-    return carrierSure ? &*carrierSure : nullptr;
+  bool carrierPresent(const std::string& portName, std::int64_t nowMillis) override {
+    if (carrierSure && nowMillis < *carrierSure) return true;
+    return carrierPresent(portName);
   }
   PortFacts describePort(const std::string&) override { return port; }
   void flush() override {}
@@ -130,7 +131,7 @@ class FakeKeyboard : public Keyboard {
 
   std::deque<std::string> keys;
   int hotKeys = 0;
-  bool atEnd = false;  // the keys typed are the last ones
+  bool atEnd = false;                       // the keys typed are the last ones
   std::optional<std::int64_t> hotKeyQuiet;  // kept by no keyboard unless set
 };
 
