@@ -62,9 +62,9 @@ TEST(ErrorTrapTest, SystemLogNamesTheVisitsCallerAndNode) {
   FakePlatform fake;
   fake.serial.carrier = true;
   Door door{vorbeckProfile(), fake.devices()};
-  door.state.visitClockStarted = true;
-  door.state.callerName = "Ada \"Lady\" Lovelace     ";
-  door.state.callerNode = "3";
+  door.visitClock.started = true;
+  door.state.caller.callerName = "Ada \"Lady\" Lovelace     ";
+  door.state.caller.node = "3";
   EXPECT_THROW(onRuntimeError(door, RuntimeError(kDiskFull, "PENDQ.DAT")), DoorEnded);
   ASSERT_EQ(fake.systemLog.messages.size(), 1u);
   EXPECT_EQ(fake.systemLog.messages[0].first, SystemLog::Priority::error);
