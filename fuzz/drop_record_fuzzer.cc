@@ -19,14 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t tailLength = size > 0 ? std::min<std::size_t>(data[0] % 32, size - 1) : 0;
   door::fakes::FakePlatform fake;
   if (size > 0) {
-    fake.program.args = {std::string(bytes + 1, tailLength)};
+    fake.env.args = {std::string(bytes + 1, tailLength)};
     fake.files.contents["CALLER.DAT"].assign(bytes + 1 + tailLength, size - 1 - tailLength);
   }
   const door::VariantProfile profile;
   door::Door door(profile, fake.devices());
   door.state.config.dropFilePath = "CALLER.DAT";
   try {
-    door.state.options = door::parseDoorOptions(door.program.arguments());
+    door.state.options = door::parseDoorOptions(door.env.arguments());
     door.state.lockedRate = door::lockedRateOf(door.state.options.commandTail);
     door.state.caller = door::readCaller(fake.files, door.state.config.dropFilePath);
     const std::string recordRate = door.state.caller.baudText;

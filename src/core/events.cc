@@ -64,7 +64,7 @@ void armHotKey(Door& door, EventHandler handler) {
 
 void pollEvents(Door& door) {
   if (door.events.trapRunning) return;
-  if (door.program.terminationRequested()) {
+  if (door.env.terminationRequested()) {
     noteVisitEnd(door, signalEndReason(door));
     endDoor(door);
   }
@@ -72,7 +72,8 @@ void pollEvents(Door& door) {
   // whether anything may be due, the look after the last line if nothing
   // came between.
   EventState& events = door.events;
-  const std::int64_t now = events.outputMillisFresh ? events.outputMillis : door.clock.steadyMillis();
+  const std::int64_t now =
+      events.outputMillisFresh ? events.outputMillis : door.clock.steadyMillis();
   events.outputMillisFresh = false;
   if (now < quietUntil(door)) return;
   if (servedHotKey(door)) return;
@@ -80,7 +81,7 @@ void pollEvents(Door& door) {
 }
 
 std::string signalEndReason(Door& door) {
-  const std::string_view signal = door.program.endSignal();
+  const std::string_view signal = door.env.endSignal();
   return signal == kHangUpSignal ? "hang-up" : "signal " + std::string(signal);
 }
 

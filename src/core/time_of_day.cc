@@ -22,7 +22,7 @@ int twoDigits(const std::string& text, std::size_t at) {
 
 }  // namespace
 
-float secondsOfDay(Door& door) {
+float visitSeconds(Door& door) {
   VisitClock& c = door.visitClock;
   const std::int64_t now = door.clock.steadyMillis();
   if (c.startSeconds < 0) {
@@ -38,7 +38,7 @@ float secondsOfDay(Door& door) {
 
 std::int64_t steadyMillisPast(const Door& door, float seconds) {
   const VisitClock& c = door.visitClock;
-  // The whole steady seconds secondsOfDay has to count to pass the seconds;
+  // The whole steady seconds visitSeconds has to count to pass the seconds;
   // beyond a century nothing is ever past.
   constexpr double kCentury = 100.0 * 365 * 86400;
   const double count = std::floor(double{seconds} - c.startSeconds) + 1;

@@ -10,8 +10,8 @@ struct Door;
 // read it, then on by elapsed time on the steady clock, so that no step of
 // the system clock (daylight saving, the clock set right) moves a limit;
 // past midnight the count goes on (86400 and up).
-float secondsOfDay(Door& door);
-// The steady time (Clock::steadyMillis) at which secondsOfDay first passes
+float visitSeconds(Door& door);
+// The steady time (Clock::steadyMillis) at which visitSeconds first passes
 // the given seconds; the visit's seconds must have started.
 std::int64_t steadyMillisPast(const Door& door, float seconds);
 

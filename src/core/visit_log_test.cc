@@ -31,7 +31,7 @@ void writeDoorDirectory(FakePlatform& fake) {
   record.replace(18, 5, " 2400");
   record.replace(84, 12, "Ada Lovelace");
   fake.files.contents["CALLER.DAT"] = record;
-  fake.program.args = {"--log", "/var/log/kvrn.log"};
+  fake.env.args = {"--log", "/var/log/kvrn.log"};
 }
 
 std::vector<std::string> loggedVisit(FakePlatform& fake) {
@@ -54,13 +54,13 @@ TEST(VisitLogTest, EachWayOutIsLoggedAfterTheStart) {
       {"closing question", [](FakePlatform& f) { f.serial.feed("3\r\rY\r"); }, "closing question"},
       {"hang-up", [](FakePlatform& f) { f.clock.at(kMinute, [&f] { f.serial.carrier = false; }); },
        "hang-up"},
-      {"signal", [](FakePlatform& f) { f.clock.at(kMinute, [&f] { f.program.terminate = true; }); },
+      {"signal", [](FakePlatform& f) { f.clock.at(kMinute, [&f] { f.env.terminate = true; }); },
        "signal SIGTERM"},
       {"SIGHUP",
        [](FakePlatform& f) {
          f.clock.at(kMinute, [&f] {
-           f.program.terminate = true;
-           f.program.signal = "SIGHUP";
+           f.env.terminate = true;
+           f.env.signal = "SIGHUP";
          });
        },
        "hang-up"},
@@ -133,10 +133,10 @@ TEST(VisitLogTest, EachRequestIsLoggedWithItsAnswersAndWhatBecameOfIt) {
     FakePlatform fake;
     writeDoorDirectory(fake);
     if (c.batchFileThere) fake.files.contents["KVRN3.BAT"] = "";
-    fake.programs.end.endedBy = c.endedBy;
-    fake.programs.end.outputLines = c.output;
-    fake.programs.end.linesLeftOut = c.linesLeftOut;
-    fake.programs.onRun = [&c](const std::vector<std::string>&) { return c.exitStatus; };
+    fake.runner.end.endedBy = c.endedBy;
+    fake.runner.end.outputLines = c.output;
+    fake.runner.end.linesLeftOut = c.linesLeftOut;
+    fake.runner.onRun = [&c](const std::vector<std::string>&) { return c.exitStatus; };
     fake.serial.feed(c.keys);
     std::vector<std::string> expected{kStart};
     for (const std::string& request : c.requests) expected.push_back(kStamp + request);
@@ -169,7 +169,7 @@ TEST(VisitLogTest, TheStartNamesTheNodeTheModeAndTheCallerAsTheDropFileGivesThem
     FakePlatform fake;
     writeDoorDirectory(fake);
     fake.files.contents["DOOR32.SYS"] = c.dropFile;
-    fake.program.args.insert(fake.program.args.end(), {"--drop-file", "DOOR32.SYS"});
+    fake.env.args.insert(fake.env.args.end(), {"--drop-file", "DOOR32.SYS"});
     fake.serial.feed("4\r");
     fake.keyboard.type("4\r");
     const std::vector<std::string> lines = loggedVisit(fake);
@@ -237,7 +237,7 @@ TEST(VisitLogTest, ALogThatCannotBeWrittenIsShownOnceAndChangesNothingForTheCall
 TEST(VisitLogTest, NoLogIsOpenedWithoutTheOption) {
   FakePlatform fake;
   writeDoorDirectory(fake);
-  fake.program.args.clear();
+  fake.env.args.clear();
   fake.serial.feed("4\r");
   EXPECT_TRUE(loggedVisit(fake).empty());
   EXPECT_TRUE(fake.log.opened.empty());

@@ -37,7 +37,7 @@ struct BatchRun {
 std::optional<BatchRun> batchRun(Door& door, const std::vector<std::string>& words) {
   const std::optional<std::string> file = door.files.findFile(words[0]);
   if (!file) return std::nullopt;
-  const std::string comspec = door.program.variable("COMSPEC");
+  const std::string comspec = door.env.variable("COMSPEC");
   const BatchInterpreter interpreter =
       batchInterpreter(comspec, comspec.empty() ? firstBytes(door, *file) : std::string());
   BatchRun run{batchCommand(interpreter, *file), interpreter.program};
@@ -56,7 +56,7 @@ CommandOutcome runProgram(Door& door, const std::vector<std::string>& argv,
   }
   door.serial.lend();
   try {
-    outcome.end = door.programs.runProgram(run);
+    outcome.end = door.runner.runProgram(run);
     outcome.ran = true;
   } catch (const RuntimeError& error) {
     outcome.problem =

@@ -52,11 +52,11 @@ TEST_F(CommandInterpreterTest, BatchFilesRunByTheirInterpreter) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    fake.program.variables["COMSPEC"] = c.comspec;
-    fake.programs.runs.clear();
+    fake.env.variables["COMSPEC"] = c.comspec;
+    fake.runner.runs.clear();
     const CommandOutcome outcome = runCommand(door, c.line);
     EXPECT_TRUE(outcome.ran);
-    EXPECT_EQ(fake.programs.runs, std::vector<Words>{c.argv});
+    EXPECT_EQ(fake.runner.runs, std::vector<Words>{c.argv});
   }
   // The line is lent for each run and given back.
   EXPECT_EQ(fake.serial.lends, 3);
@@ -65,7 +65,7 @@ TEST_F(CommandInterpreterTest, BatchFilesRunByTheirInterpreter) {
 
 TEST_F(CommandInterpreterTest, ExitStatusIsReported) {
   fake.files.contents["KVRN3.BAT"] = "";
-  fake.programs.onRun = [](const Words&) { return 7; };
+  fake.runner.onRun = [](const Words&) { return 7; };
   EXPECT_EQ(runCommand(door, "KVRN3.BAT X").end.exitStatus, 7);
 }
 
@@ -76,15 +76,15 @@ TEST_F(CommandInterpreterTest, DelDeletesThroughTheDoorsFiles) {
   runCommand(door, "del OTHER");
   EXPECT_FALSE(fake.files.exists("PENDQ.DAT"));
   EXPECT_FALSE(fake.files.exists("other"));
-  EXPECT_TRUE(fake.programs.runs.empty());
+  EXPECT_TRUE(fake.runner.runs.empty());
   EXPECT_EQ(fake.serial.lends, 0);
 }
 
 // What cannot run is told, never an error: a failing command is not noticed.
 TEST_F(CommandInterpreterTest, WhatCannotRunIsToldNotRaised) {
   fake.files.directories.insert("DIR.BAT");
-  fake.programs.missing.insert("/no/shell");
-  fake.programs.missing.insert("nothing-here");
+  fake.runner.missing.insert("/no/shell");
+  fake.runner.missing.insert("nothing-here");
   fake.files.contents["KVRN3.BAT"] = "";
   const struct {
     std::string comspec;
@@ -98,7 +98,7 @@ TEST_F(CommandInterpreterTest, WhatCannotRunIsToldNotRaised) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    fake.program.variables["COMSPEC"] = c.comspec;
+    fake.env.variables["COMSPEC"] = c.comspec;
     const CommandOutcome outcome = runCommand(door, c.line);
     EXPECT_FALSE(outcome.ran);
     EXPECT_EQ(outcome.problem, c.problem);
@@ -120,7 +120,7 @@ TEST_F(CommandInterpreterTest, LongLinesRunWhole) {
   const std::string longWord(300, 'a');
   const CommandOutcome outcome = runCommand(door, "KVRN3.BAT " + longWord + " " + longWord);
   EXPECT_TRUE(outcome.ran);
-  EXPECT_EQ(fake.programs.runs, (std::vector<Words>{{"/bin/sh", "KVRN3.BAT", longWord, longWord}}));
+  EXPECT_EQ(fake.runner.runs, (std::vector<Words>{{"/bin/sh", "KVRN3.BAT", longWord, longWord}}));
 }
 
 // A batch file's own "#!" line runs it, unless COMSPEC names another
@@ -140,14 +140,14 @@ TEST_F(CommandInterpreterTest, BatchFileWithItsOwnLineRunsByIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.start);
     fake.files.contents["KVRN3.BAT"] = c.start;
-    fake.program.variables["COMSPEC"] = c.comspec;
-    fake.programs.runs.clear();
+    fake.env.variables["COMSPEC"] = c.comspec;
+    fake.runner.runs.clear();
     EXPECT_TRUE(runCommand(door, "KVRN3.BAT A").ran);
-    EXPECT_EQ(fake.programs.runs, std::vector<Words>{c.argv});
+    EXPECT_EQ(fake.runner.runs, std::vector<Words>{c.argv});
   }
   // What cannot start is told with the line that was to run it.
   fake.files.contents["KVRN3.BAT"] = "#!/no/bash\n";
-  fake.programs.missing.insert("./KVRN3.BAT");
+  fake.runner.missing.insert("./KVRN3.BAT");
   EXPECT_EQ(runCommand(door, "KVRN3.BAT A").problem,
             "KVRN3.BAT (#!/no/bash): Error 53: File not found");
 }
@@ -178,14 +178,14 @@ TEST_F(CommandInterpreterTest, RemoteCallerIsWatchedWhileAProgramRuns) {
   runCommand(door, "true");
   door.state.localMode = 0;
   runCommand(door, "true");
-  EXPECT_EQ(fake.programs.watchedCaller, (std::vector<bool>{false, true}));
+  EXPECT_EQ(fake.runner.watchedCaller, (std::vector<bool>{false, true}));
 }
 
 // The operator's F8 while a program runs does not end the visit.
 TEST_F(CommandInterpreterTest, HotKeyPressedWhileAProgramRunsIsDropped) {
   fake.files.contents["KVRN3.BAT"] = "";
   fake.keyboard.type("K");
-  fake.programs.onRun = [&](const Words&) {
+  fake.runner.onRun = [&](const Words&) {
     fake.keyboard.pressF8();
     fake.keyboard.type("X");
     return 0;

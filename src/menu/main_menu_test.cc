@@ -140,7 +140,7 @@ TEST(MainMenuTest, TickRunsAgainAfterARestoreRequest) {
   menu.type("3;GAME.ZIP;VOL7;N\r");
   // With nothing more typed only the re-armed tick can end the visit.
   EXPECT_THROW(runMainMenu(menu.door), DoorEnded);
-  ASSERT_EQ(menu.fake.programs.runs.size(), 1u);
+  ASSERT_EQ(menu.fake.runner.runs.size(), 1u);
   EXPECT_TRUE(menu.transcript().ends_with(" User's Time Limit Has Ended!!\n"));
 }
 
@@ -167,10 +167,10 @@ TEST(MainMenuTest, ServiceFailuresEndTheVisitThroughTheTrap) {
     EXPECT_TRUE(fake.console.transcript.ends_with(errorReport(c.error) + "\n"));
     EXPECT_EQ(fake.serial.sent.find("Returning you to the"), std::string::npos);
     EXPECT_EQ(fake.serial.closes, 1);
-    EXPECT_EQ(fake.systemLog.texts(),
-              std::vector<std::string>{"visit ended by error " + std::to_string(c.error.code()) +
-                                       ": " + errorName(c.error.code()) + " (" + c.error.file() +
-                                       ")"});
+    EXPECT_EQ(
+        fake.systemLog.texts(),
+        std::vector<std::string>{"visit ended by error " + std::to_string(c.error.code()) + ": " +
+                                 errorName(c.error.code()) + " (" + c.error.file() + ")"});
   }
 }
 

@@ -66,7 +66,7 @@ TEST(RestoreRequestTest, BuildsTheBatchCommandLine) {
     menu.door.state.config.portName = c.port;
     menu.door.state.caller.baudText = c.baud;
     request(menu, c.keys);
-    EXPECT_EQ(menu.fake.programs.runs, batchRun(c.arguments));
+    EXPECT_EQ(menu.fake.runner.runs, batchRun(c.arguments));
     EXPECT_FALSE(menu.fake.files.exists("PENDQ.DAT"));
   }
 }
@@ -76,7 +76,7 @@ TEST(RestoreRequestTest, HandsOffThroughPendqDat) {
   menu.file("PENDQ.DAT") = "OLD\r\nOLDER\r\n";
   std::vector<bool> handOffThere;
   std::vector<bool> timerOn;
-  menu.fake.programs.onRun = [&](const Words&) {
+  menu.fake.runner.onRun = [&](const Words&) {
     handOffThere.push_back(menu.fake.files.exists("PENDQ.DAT"));
     timerOn.push_back(menu.door.events.timerOn);
     return 0;
@@ -120,7 +120,7 @@ TEST(RestoreRequestTest, RefusesEmptyAnswersAndWildcards) {
     armTimer(menu.door, 1, [](Door&) {});
     request(menu, c.answer + "\rN\r");
     EXPECT_EQ(menu.file("PENDQ.DAT"), c.answer + "\r\n");
-    EXPECT_TRUE(menu.fake.programs.runs.empty());
+    EXPECT_TRUE(menu.fake.runner.runs.empty());
     EXPECT_TRUE(menu.door.events.timerOn);
     EXPECT_EQ(menu.transcript(),
               "File name? " + c.answer + "\n" + c.message + "\nAgain (Y/N)? N\n");
@@ -132,7 +132,7 @@ TEST(RestoreRequestTest, SecondRequestBuildsTheSameLine) {
   MenuDoor menu(menuTestProfile());
   request(menu, "GAME.ZIP\rVOL7\rN\r");
   request(menu, "GAME.ZIP\rVOL7\rN\r");
-  const auto& runs = menu.fake.programs.runs;
+  const auto& runs = menu.fake.runner.runs;
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0], runs[1]);
 }
@@ -141,7 +141,7 @@ TEST(RestoreRequestTest, TypeAheadRunsAWholeRequestFromTheMenu) {
   MenuDoor menu(vorbeckProfile());
   menu.type("3;GAME.ZIP;VOL7;N\r4\r");
   EXPECT_THROW(runMainMenu(menu.door), DoorEnded);
-  EXPECT_EQ(menu.fake.programs.runs, batchRun({"GAME.ZIP", "2", "2400", "VOL7"}));
+  EXPECT_EQ(menu.fake.runner.runs, batchRun({"GAME.ZIP", "2", "2400", "VOL7"}));
   EXPECT_EQ(occurrences(menu.transcript(), "Choice? "), 2);
   EXPECT_TRUE(menu.fake.keyboard.keys.empty());
 }
@@ -152,7 +152,7 @@ TEST(RestoreRequestTest, LongAnswersAreHandedOverWhole) {
   const std::string name(58, 'F');
   const std::string note(255, 'E');
   request(menu, name + "\r" + note + "\rN\r");
-  EXPECT_EQ(menu.fake.programs.runs, batchRun({name, "2", "2400", note}));
+  EXPECT_EQ(menu.fake.runner.runs, batchRun({name, "2", "2400", note}));
   EXPECT_NE(menu.transcript().find(kRestored), std::string::npos);
 }
 
@@ -166,13 +166,11 @@ TEST(RestoreRequestTest, HandOffFileFailuresDoNotStopTheRequest) {
     std::string told;
   };
   const Case cases[] = {
-      {"a directory of that name",
-       [](fakes::FakeFiles& f) { f.directories.insert("PENDQ.DAT"); },
+      {"a directory of that name", [](fakes::FakeFiles& f) { f.directories.insert("PENDQ.DAT"); },
        "PENDQ.DAT not written: Error 75: Path/File access error (PENDQ.DAT)"},
       {"disk full", [](fakes::FakeFiles& f) { f.failingCloses.insert("PENDQ.DAT"); },
        "PENDQ.DAT not written: Error 61: Disk full (PENDQ.DAT)"},
-      {"not deleted",
-       [](fakes::FakeFiles& f) { f.failingRemoves.insert("PENDQ.DAT"); },
+      {"not deleted", [](fakes::FakeFiles& f) { f.failingRemoves.insert("PENDQ.DAT"); },
        "PENDQ.DAT not deleted (Error 70: Permission denied)"},
   };
   for (const Case& c : cases) {
@@ -180,7 +178,7 @@ TEST(RestoreRequestTest, HandOffFileFailuresDoNotStopTheRequest) {
     MenuDoor menu(menuTestProfile());
     c.fault(menu.fake.files);
     request(menu, "GAME.ZIP\rVOL7\rN\r");
-    EXPECT_EQ(menu.fake.programs.runs, batchRun({"GAME.ZIP", "2", "2400", "VOL7"}));
+    EXPECT_EQ(menu.fake.runner.runs, batchRun({"GAME.ZIP", "2", "2400", "VOL7"}));
     const std::string& transcript = menu.transcript();
     EXPECT_NE(transcript.find(c.told + "\n"), std::string::npos) << transcript;
     EXPECT_NE(transcript.find("Volume? VOL7\n"), std::string::npos) << transcript;
@@ -192,7 +190,7 @@ TEST(RestoreRequestTest, HandOffFileFailuresDoNotStopTheRequest) {
   MenuDoor menu(menuTestProfile());
   menu.fake.files.failingCloses.insert("PENDQ.DAT");
   request(menu, "*.ZIP\rN\r");
-  EXPECT_TRUE(menu.fake.programs.runs.empty());
+  EXPECT_TRUE(menu.fake.runner.runs.empty());
   EXPECT_NE(menu.transcript().find("Sorry No Wildcard Characters"), std::string::npos);
 }
 
@@ -202,7 +200,7 @@ TEST(RestoreRequestTest, RequestTheDoorEndedIsKept) {
   for (const std::string endedBy : {"SIGTERM", "hang-up"}) {
     SCOPED_TRACE(endedBy);
     MenuDoor menu(menuTestProfile());
-    menu.fake.programs.end.endedBy = endedBy;
+    menu.fake.runner.end.endedBy = endedBy;
     request(menu, "GAME.ZIP\rVOL7\rN\r");
     EXPECT_EQ(menu.file("UNSENT.LOG"), "GAME.ZIP 2 2400 VOL7\r\n");
     EXPECT_NE(menu.transcript().find("KVRN3.BAT ended by " + endedBy +
@@ -210,8 +208,8 @@ TEST(RestoreRequestTest, RequestTheDoorEndedIsKept) {
               std::string::npos)
         << menu.transcript();
     EXPECT_EQ(menu.fake.systemLog.texts(),
-              std::vector<std::string>{"request kept in UNSENT.LOG (KVRN3.BAT ended by " +
-                                       endedBy + "): \"GAME.ZIP 2 2400 VOL7\""});
+              std::vector<std::string>{"request kept in UNSENT.LOG (KVRN3.BAT ended by " + endedBy +
+                                       "): \"GAME.ZIP 2 2400 VOL7\""});
   }
 }
 
@@ -253,7 +251,7 @@ TEST(RestoreRequestTest, HandsOverTheAnswersAsWrittenWhateverTheFileHoldsLater) 
       menu.type("VOL7\rN\r");
     });
     request(menu, "");
-    EXPECT_EQ(menu.fake.programs.runs, batchRun({"GAME.ZIP", "2", "2400", "VOL7"}));
+    EXPECT_EQ(menu.fake.runner.runs, batchRun({"GAME.ZIP", "2", "2400", "VOL7"}));
     EXPECT_NE(menu.transcript().find(kRestored), std::string::npos);
     EXPECT_FALSE(menu.fake.files.exists("PENDQ.DAT"));
   }
@@ -276,8 +274,8 @@ TEST(RestoreRequestTest, RequestNotHandedOverIsToldAndKept) {
     SCOPED_TRACE(c.name);
     MenuDoor menu(menuTestProfile());
     if (!c.batchFile) menu.fake.files.contents.erase("KVRN3.BAT");
-    menu.fake.program.variables["COMSPEC"] = c.comspec;
-    menu.fake.programs.missing.insert("/no/shell");
+    menu.fake.env.variables["COMSPEC"] = c.comspec;
+    menu.fake.runner.missing.insert("/no/shell");
     menu.file("UNSENT.LOG") = "OLD.ZIP 2 2400 V\r\n";
     request(menu, "GAME.ZIP\rVOL7\rN\r");
     request(menu, "MY FILE\r\rN\r");
@@ -298,7 +296,7 @@ TEST(RestoreRequestTest, RequestNotHandedOverIsToldAndKept) {
 // question.
 TEST(RestoreRequestTest, HotKeyWhileTheBatchFileRunsIsDropped) {
   MenuDoor menu(menuTestProfile());
-  menu.fake.programs.onRun = [&](const Words&) {
+  menu.fake.runner.onRun = [&](const Words&) {
     menu.fake.keyboard.pressF8();
     return 0;
   };

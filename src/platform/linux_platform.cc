@@ -37,13 +37,13 @@ struct StandardDescriptors {
 
 struct LinuxPlatform::Devices {
   Devices(const std::string& programName, int argc, char** argv)
-      : program(argc, argv),
+      : env(argc, argv),
         console(STDOUT_FILENO, std::getenv("TERM")),
         keyboard(STDIN_FILENO),
-        serial({{STDIN_FILENO, STDOUT_FILENO}, [this] { onCallerOnOwnTerminal(); }}, &program,
-               program.wakeDescriptor()),
-        programs(console, program),
-        clock({&keyboard, &serial, &console}, program.wakeDescriptor()),
+        serial({{STDIN_FILENO, STDOUT_FILENO}, [this] { onCallerOnOwnTerminal(); }}, &env,
+               env.wakeDescriptor()),
+        runner(console, env),
+        clock({&keyboard, &serial, &console}, env.wakeDescriptor()),
         systemLog(programName) {}
 
   // A caller on the door's own terminal must see neither the operator's
@@ -51,15 +51,15 @@ struct LinuxPlatform::Devices {
   void onCallerOnOwnTerminal() {
     console.mute();
     keyboard.mute();
-    programs.discardOutput();
+    runner.discardOutput();
   }
 
   StandardDescriptors standard;
-  LinuxProgramEnv program;
+  LinuxProgramEnv env;
   LinuxConsole console;
   LinuxKeyboard keyboard;
-  LinuxSerialLink serial;
-  LinuxProgramRunner programs;
+  LinuxCallerLink serial;
+  LinuxProgramRunner runner;
   LinuxFiles files;
   LinuxClock clock;
   LinuxLogFile log;
@@ -73,8 +73,8 @@ LinuxPlatform::~LinuxPlatform() = default;
 
 Platform LinuxPlatform::devices() {
   Devices& d = *devices_;
-  return Platform{d.serial, d.console, d.keyboard, d.clock, d.files, d.programs, d.program, d.log,
-                  d.systemLog};
+  return Platform{d.serial, d.console, d.keyboard, d.clock,    d.files,
+                  d.runner, d.env,     d.log,      d.systemLog};
 }
 
 std::string lineEndsForStandardOutput(std::string text) {

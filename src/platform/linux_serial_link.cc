@@ -79,18 +79,18 @@ bool askClosedPort(const std::string& portName, const std::function<bool(int fd)
 
 }  // namespace
 
-LinuxSerialLink::LinuxSerialLink(OwnTerminal ownTerminal, ProgramEnv* program, int wakeDescriptor,
+LinuxCallerLink::LinuxCallerLink(OwnTerminal ownTerminal, ProgramEnv* program, int wakeDescriptor,
                                  MillisSource now)
     : ownTerminal_(std::move(ownTerminal)),
       program_(program),
       wakeDescriptor_(wakeDescriptor),
       now_(std::move(now)) {}
 
-LinuxSerialLink::~LinuxSerialLink() {
+LinuxCallerLink::~LinuxCallerLink() {
   serialClose();
 }
 
-void LinuxSerialLink::serialOpen(const LineSettings& settings) {
+void LinuxCallerLink::serialOpen(const LineSettings& settings) {
   serialClose();
   const std::string& portName = settings.portName;
   const std::optional<speed_t> speed =
@@ -126,14 +126,14 @@ void LinuxSerialLink::serialOpen(const LineSettings& settings) {
   if (ownTerminal_.onOpen && isOwnTerminal(fd_.get())) ownTerminal_.onOpen();
 }
 
-bool LinuxSerialLink::isOwnTerminal(int fd) const {
+bool LinuxCallerLink::isOwnTerminal(int fd) const {
   for (const int own : ownTerminal_.descriptors) {
     if (sameTerminalDevice(fd, own)) return true;
   }
   return false;
 }
 
-bool LinuxSerialLink::isDoorsOwnTerminal(const std::string& portName) {
+bool LinuxCallerLink::isDoorsOwnTerminal(const std::string& portName) {
   if (fd_.isOpen() && portName == portName_) return isOwnTerminal(fd_.get());
   return askClosedPort(portName, [this](int fd) { return isOwnTerminal(fd); });
 }
@@ -143,7 +143,7 @@ bool LinuxSerialLink::isDoorsOwnTerminal(const std::string& portName) {
 // Receive faults are not marked in the data stream (PARMRK would double
 // every 255 byte); the driver's fault counters (TIOCGICOUNT) are read
 // instead at every received byte.
-void LinuxSerialLink::configure(std::optional<speed_t> speed) {
+void LinuxCallerLink::configure(std::optional<speed_t> speed) {
   termios settings = found_;
   ::cfmakeraw(&settings);
   // Beyond the raw mode: no parity checks, no input flow control or
@@ -168,7 +168,7 @@ void LinuxSerialLink::configure(std::optional<speed_t> speed) {
 
 // Never throws: it runs on every way out, also after a failed write, and
 // the settings found at open come back with HUPCL still cleared.
-void LinuxSerialLink::serialClose() {
+void LinuxCallerLink::serialClose() {
   if (!fd_.isOpen()) return;
   try {
     flush();
@@ -187,7 +187,7 @@ void LinuxSerialLink::serialClose() {
 // Called several times for every line sent: without UTF-8 a plain copy
 // into the buffer, and for the few bytes that fit (nearly every call)
 // nothing more.
-void LinuxSerialLink::serialWrite(std::string_view bytes) {
+void LinuxCallerLink::serialWrite(std::string_view bytes) {
   if (!utf8_ && bytes.size() <= kOutputCapacity - outputLength_ && fd_.isOpen()) {
     // The buffer's new length first: the copy is then the last thing done.
     char* end = output_.data() + outputLength_;
@@ -198,7 +198,7 @@ void LinuxSerialLink::serialWrite(std::string_view bytes) {
   writeInParts(bytes);
 }
 
-void LinuxSerialLink::writeInParts(std::string_view bytes) {
+void LinuxCallerLink::writeInParts(std::string_view bytes) {
   if (!fd_.isOpen()) return;
   if (!utf8_) return queue(bytes);
   // ASCII, the control codes included, is the same in UTF-8; every other
@@ -217,7 +217,7 @@ void LinuxSerialLink::writeInParts(std::string_view bytes) {
   }
 }
 
-void LinuxSerialLink::queue(std::string_view bytes) {
+void LinuxCallerLink::queue(std::string_view bytes) {
   if (bytes.size() <= kOutputCapacity - outputLength_) {
     std::memcpy(output_.data() + outputLength_, bytes.data(), bytes.size());
     outputLength_ += bytes.size();
@@ -232,7 +232,7 @@ void LinuxSerialLink::queue(std::string_view bytes) {
   }
 }
 
-void LinuxSerialLink::flush() {
+void LinuxCallerLink::flush() {
   std::size_t sent = 0;
   while (sent < outputLength_) {
     const ssize_t put = ::write(fd_.get(), output_.data() + sent, outputLength_ - sent);
@@ -254,7 +254,7 @@ void LinuxSerialLink::flush() {
 // here for ever: a termination signal gives the write up as a device error,
 // and the write deadline gives it up quietly (false) for the time checks
 // to end the visit.
-bool LinuxSerialLink::waitUntilWritable() {
+bool LinuxCallerLink::waitUntilWritable() {
   if (program_ != nullptr && program_->terminationRequested()) {
     outputLength_ = 0;
     deviceError(portName_);
@@ -273,24 +273,24 @@ bool LinuxSerialLink::waitUntilWritable() {
 // The door watches the line only while it is looking for the caller's
 // input: a wait that does not read the line (the goodbye pause) must not
 // wake again and again for bytes nobody takes, in the kernel or here.
-void LinuxSerialLink::beforeWait() {
+void LinuxCallerLink::beforeWait() {
   if (!fd_.isOpen()) return;
   flush();
   watchingInput_ = askedForInput_;
   askedForInput_ = false;
 }
 
-void LinuxSerialLink::afterWait(bool inputShown) {
+void LinuxCallerLink::afterWait(bool inputShown) {
   if (inputShown) inputMayWait_ = true;
 }
 
-int LinuxSerialLink::pollDescriptor() const {
+int LinuxCallerLink::pollDescriptor() const {
   return fd_.isOpen() && watchingInput_ && !hungUp_ ? fd_.get() : -1;
 }
 
 // After a hang-up the line reports ready, so that the next read raises the
 // error instead of the door waiting on a dead line.
-bool LinuxSerialLink::serialInputReady() {
+bool LinuxCallerLink::serialInputReady() {
   if (!fd_.isOpen()) return false;
   askedForInput_ = true;
   if (buffered() || hungUp_) return true;
@@ -299,7 +299,7 @@ bool LinuxSerialLink::serialInputReady() {
   return buffered() || hungUp_;
 }
 
-void LinuxSerialLink::fillInput() {
+void LinuxCallerLink::fillInput() {
   const ssize_t got = ::read(fd_.get(), input_.data(), input_.size());
   if (got > 0) {
     const auto length = static_cast<std::size_t>(got);
@@ -317,7 +317,7 @@ void LinuxSerialLink::fillInput() {
 // it is, other characters by their code page byte, dropped where the code
 // page lacks them; a character the read cut off waits for its rest. Every
 // character decoded took at least one of the bytes read, so they fit.
-std::size_t LinuxSerialLink::takeUtf8(std::size_t got) {
+std::size_t LinuxCallerLink::takeUtf8(std::size_t got) {
   utf8Input_.append(input_.data(), got);
   std::string_view bytes = utf8Input_;
   std::size_t length = 0;
@@ -340,14 +340,14 @@ std::size_t LinuxSerialLink::takeUtf8(std::size_t got) {
   return length;
 }
 
-char LinuxSerialLink::serialReadChar() {
+char LinuxCallerLink::serialReadChar() {
   if (!fd_.isOpen()) deviceError(portName_);
   if (!buffered() && !hungUp_) fillInput();
   if (receiveFaultSinceLastRead() || !buffered()) deviceError(portName_);
   return input_[inputStart_++];
 }
 
-bool LinuxSerialLink::receiveFaultSinceLastRead() {
+bool LinuxCallerLink::receiveFaultSinceLastRead() {
   if (!countsFaults_) return false;
   serial_icounter_struct now{};
   if (!faultCounts(fd_.get(), now)) return false;
@@ -356,28 +356,28 @@ bool LinuxSerialLink::receiveFaultSinceLastRead() {
   return fault;
 }
 
-bool LinuxSerialLink::carrierPresent(const std::string& portName) {
+bool LinuxCallerLink::carrierPresent(const std::string& portName) {
   if (fd_.isOpen() && portName == portName_) return openLineCarrier();
   return closedPortCarrier(portName);
 }
 
-bool LinuxSerialLink::carrierPresent(const std::string& portName, std::int64_t nowMillis) {
+bool LinuxCallerLink::carrierPresent(const std::string& portName, std::int64_t nowMillis) {
   // Asked after every line sent: while the last look holds, no look.
   if (nowMillis < carrierSureUntil_ && fd_.isOpen() && portName == portName_) return true;
   return carrierPresent(portName);
 }
 
-void LinuxSerialLink::meetHangUp() {
+void LinuxCallerLink::meetHangUp() {
   hungUp_ = true;
   carrierSureUntil_ = kNoMoment;
 }
 
 // Apart from the open line's look, which comes after every line sent.
-bool LinuxSerialLink::closedPortCarrier(const std::string& portName) {
+bool LinuxCallerLink::closedPortCarrier(const std::string& portName) {
   return askClosedPort(portName, carrierOn);
 }
 
-bool LinuxSerialLink::openLineCarrier() {
+bool LinuxCallerLink::openLineCarrier() {
   if (hungUp_) return false;
   const std::int64_t now = now_();
   if (carrierLookedAt_ && now - *carrierLookedAt_ < kCarrierLookMillis) return carrier_;
@@ -387,7 +387,7 @@ bool LinuxSerialLink::openLineCarrier() {
   return carrier_;
 }
 
-void LinuxSerialLink::lend() {
+void LinuxCallerLink::lend() {
   if (!fd_.isOpen()) return;
   flush();
   ::tcdrain(fd_.get());
@@ -395,7 +395,7 @@ void LinuxSerialLink::lend() {
 }
 
 // Faults the command caused on the line are not the door's.
-void LinuxSerialLink::takeBack() {
+void LinuxCallerLink::takeBack() {
   if (!fd_.isOpen()) return;
   ::tcsetattr(fd_.get(), TCSANOW, &lent_);
   raiseDtrAndRts(fd_.get());

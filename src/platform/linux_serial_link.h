@@ -20,7 +20,7 @@
 namespace door {
 
 // The serial link on a Linux tty device (a real port or a pseudo-terminal).
-class LinuxSerialLink : public SerialLink {
+class LinuxCallerLink : public CallerLink {
  public:
   // The terminal the door runs on: its descriptors (standard input and
   // output) and what is to happen when the link opens on it.
@@ -36,11 +36,11 @@ class LinuxSerialLink : public SerialLink {
   // A program told to end (program->terminationRequested, signalled on
   // wakeDescriptor) gives up a write the line will not take. The carrier's
   // looks are timed by now.
-  explicit LinuxSerialLink(OwnTerminal ownTerminal = {}, ProgramEnv* program = nullptr,
+  explicit LinuxCallerLink(OwnTerminal ownTerminal = {}, ProgramEnv* program = nullptr,
                            int wakeDescriptor = -1, MillisSource now = {});
-  ~LinuxSerialLink() override;
-  LinuxSerialLink(const LinuxSerialLink&) = delete;
-  LinuxSerialLink& operator=(const LinuxSerialLink&) = delete;
+  ~LinuxCallerLink() override;
+  LinuxCallerLink(const LinuxCallerLink&) = delete;
+  LinuxCallerLink& operator=(const LinuxCallerLink&) = delete;
 
   void serialOpen(const LineSettings& settings) override;
   void serialClose() override;

@@ -28,7 +28,7 @@ namespace {
 using fakes::PseudoTerminal;
 using fakes::raisedBy;
 
-class LinuxSerialLinkTest : public ::testing::Test {
+class LinuxCallerLinkTest : public ::testing::Test {
  protected:
   LineSettings line(std::optional<std::uint32_t> rate = 2400) { return {pty_.slavePath(), rate}; }
   // The device's settings as another opener of it sees them.
@@ -67,10 +67,10 @@ class LinuxSerialLinkTest : public ::testing::Test {
   }
 
   PseudoTerminal pty_;
-  LinuxSerialLink link_;
+  LinuxCallerLink link_;
 };
 
-TEST_F(LinuxSerialLinkTest, OpensRawAndCloseLeavesTheFarEndConnected) {
+TEST_F(LinuxCallerLinkTest, OpensRawAndCloseLeavesTheFarEndConnected) {
   link_.serialOpen(line(19200));
   const termios open = deviceSettings();
   EXPECT_EQ(open.c_cflag & (CSIZE | PARENB | CSTOPB | CRTSCTS | CREAD | CLOCAL | HUPCL),
@@ -91,7 +91,7 @@ TEST_F(LinuxSerialLinkTest, OpensRawAndCloseLeavesTheFarEndConnected) {
 
 // A pseudo-terminal has no speed: whatever the drop file's rate, none is
 // set and none refused.
-TEST_F(LinuxSerialLinkTest, APseudoTerminalKeepsItsSpeedWhateverTheRate) {
+TEST_F(LinuxCallerLinkTest, APseudoTerminalKeepsItsSpeedWhateverTheRate) {
   setDeviceSettings([](termios& s) { ::cfsetospeed(&s, B9600); });
   const std::optional<std::uint32_t> rates[] = {19200, 115200, 14400, 3840, 0, std::nullopt};
   for (const auto& rate : rates) {
@@ -102,7 +102,7 @@ TEST_F(LinuxSerialLinkTest, APseudoTerminalKeepsItsSpeedWhateverTheRate) {
   }
 }
 
-TEST_F(LinuxSerialLinkTest, CloseGivesTheSettingsBackWithHupclCleared) {
+TEST_F(LinuxCallerLinkTest, CloseGivesTheSettingsBackWithHupclCleared) {
   setDeviceSettings([](termios& s) {
     s.c_cflag |= HUPCL;
     s.c_lflag |= ICANON | ECHO;
@@ -120,7 +120,7 @@ TEST_F(LinuxSerialLinkTest, CloseGivesTheSettingsBackWithHupclCleared) {
   EXPECT_EQ(deviceSettings().c_cflag & HUPCL, 0u);
 }
 
-TEST_F(LinuxSerialLinkTest, EveryByteValuePassesUnchangedBothWays) {
+TEST_F(LinuxCallerLinkTest, EveryByteValuePassesUnchangedBothWays) {
   std::string all;
   for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
   link_.serialOpen(line());
@@ -133,9 +133,9 @@ TEST_F(LinuxSerialLinkTest, EveryByteValuePassesUnchangedBothWays) {
   EXPECT_EQ(pty_.receive(all.size()), all);
 }
 
-TEST_F(LinuxSerialLinkTest, LargeOutputLeavesInOrderWhileTheFarEndReads) {
+TEST_F(LinuxCallerLinkTest, LargeOutputLeavesInOrderWhileTheFarEndReads) {
   std::string text;
-  for (int i = 0; text.size() < 20 * LinuxSerialLink::kOutputCapacity; ++i) {
+  for (int i = 0; text.size() < 20 * LinuxCallerLink::kOutputCapacity; ++i) {
     text += std::to_string(i) + ' ';
   }
   link_.serialOpen(line());
@@ -149,11 +149,11 @@ TEST_F(LinuxSerialLinkTest, LargeOutputLeavesInOrderWhileTheFarEndReads) {
 
 // A caller whose connection stalls fills the line; SIGTERM must still end
 // the door instead of leaving it blocked in the write.
-TEST_F(LinuxSerialLinkTest, ATerminationSignalGivesUpAWriteTheLineWillNotTake) {
+TEST_F(LinuxCallerLinkTest, ATerminationSignalGivesUpAWriteTheLineWillNotTake) {
   char name[] = "KVRN1";
   char* argv[] = {name};
   LinuxProgramEnv program(1, argv);
-  LinuxSerialLink link({}, &program, program.wakeDescriptor());
+  LinuxCallerLink link({}, &program, program.wakeDescriptor());
   link.serialOpen(line());
   std::thread signaller([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -172,7 +172,7 @@ TEST_F(LinuxSerialLinkTest, ATerminationSignalGivesUpAWriteTheLineWillNotTake) {
 // glyph, the same as the operator's console shows; ASCII, control codes
 // and colour sequences go as they are. Without UTF-8 every byte goes as
 // it is.
-TEST_F(LinuxSerialLinkTest, AUtf8LineSendsTheGlyphsOfTheCodePage) {
+TEST_F(LinuxCallerLinkTest, AUtf8LineSendsTheGlyphsOfTheCodePage) {
   const struct {
     bool utf8;
     std::string sent;
@@ -207,7 +207,7 @@ TEST_F(LinuxSerialLinkTest, AUtf8LineSendsTheGlyphsOfTheCodePage) {
 // code page lacks, glyphs that would act as control codes and malformed
 // bytes are dropped; a character split between reads is whole. Without
 // UTF-8 every byte comes as it is.
-TEST_F(LinuxSerialLinkTest, AUtf8LineReadsTheCallersCharactersInTheCodePage) {
+TEST_F(LinuxCallerLinkTest, AUtf8LineReadsTheCallersCharactersInTheCodePage) {
   const struct {
     const char* name;
     bool utf8;
@@ -245,7 +245,7 @@ TEST_F(LinuxSerialLinkTest, AUtf8LineReadsTheCallersCharactersInTheCodePage) {
 // deadline the door gives up what the line has not taken and goes on, and
 // later writes and the close never wait; the caller got the bytes the
 // line took, in order.
-TEST_F(LinuxSerialLinkTest, AStalledWriteIsGivenUpAtTheDeadline) {
+TEST_F(LinuxCallerLinkTest, AStalledWriteIsGivenUpAtTheDeadline) {
   std::string text;
   for (int i = 0; text.size() < (1 << 20); ++i) text += std::to_string(i) + ' ';
   const std::string later(1 << 16, '#');
@@ -272,9 +272,9 @@ TEST_F(LinuxSerialLinkTest, AStalledWriteIsGivenUpAtTheDeadline) {
 // The deadline is a time on the link's own clock: before it, a write the
 // line does not take yet waits for the caller to catch up, and all of it
 // arrives.
-TEST_F(LinuxSerialLinkTest, AWriteWaitsUntilTheDeadlineOnTheLinksClock) {
+TEST_F(LinuxCallerLinkTest, AWriteWaitsUntilTheDeadlineOnTheLinksClock) {
   const auto anHourBehind = [] { return monotonicMillis() - 3'600'000; };
-  LinuxSerialLink link({}, nullptr, -1, anHourBehind);
+  LinuxCallerLink link({}, nullptr, -1, anHourBehind);
   link.serialOpen(line());
   link.setWriteDeadline(anHourBehind() + 60'000);
   const std::string text(1 << 20, 'x');
@@ -291,15 +291,15 @@ TEST_F(LinuxSerialLinkTest, AWriteWaitsUntilTheDeadlineOnTheLinksClock) {
 
 // The open line is looked at now and then, not at every question: a
 // hang-up shows at the next look.
-TEST_F(LinuxSerialLinkTest, CarrierGoesWhenTheFarEndHangsUp) {
+TEST_F(LinuxCallerLinkTest, CarrierGoesWhenTheFarEndHangsUp) {
   std::int64_t now = 1000;
-  LinuxSerialLink link({}, nullptr, -1, [&] { return now; });
+  LinuxCallerLink link({}, nullptr, -1, [&] { return now; });
   EXPECT_TRUE(link.carrierPresent(pty_.slavePath()));
   link.serialOpen(line());
   EXPECT_TRUE(link.carrierPresent(pty_.slavePath()));
   const std::int64_t looked = now;
   pty_.closeMaster();
-  now += LinuxSerialLink::kCarrierLookMillis - 1;
+  now += LinuxCallerLink::kCarrierLookMillis - 1;
   EXPECT_TRUE(link.carrierPresent(pty_.slavePath())) << "looked at before its time";
   EXPECT_TRUE(link.carrierPresent(pty_.slavePath(), now)) << "vouched for until the next look";
   now += 1;
@@ -312,17 +312,17 @@ TEST_F(LinuxSerialLinkTest, CarrierGoesWhenTheFarEndHangsUp) {
 
 // Between looks, a read or write that meets the hang-up ends the carrier
 // at once.
-TEST_F(LinuxSerialLinkTest, CarrierGoesWithTheFirstReadOrWriteAfterAHangUp) {
-  const std::function<void(LinuxSerialLink&)> meetings[] = {
-      [](LinuxSerialLink& link) { link.serialInputReady(); },
-      [](LinuxSerialLink& link) {
+TEST_F(LinuxCallerLinkTest, CarrierGoesWithTheFirstReadOrWriteAfterAHangUp) {
+  const std::function<void(LinuxCallerLink&)> meetings[] = {
+      [](LinuxCallerLink& link) { link.serialInputReady(); },
+      [](LinuxCallerLink& link) {
         link.serialWrite("lost");
         EXPECT_EQ(raisedBy([&] { link.flush(); }).code, kDeviceIoError);
       },
   };
   for (const auto& meet : meetings) {
     PseudoTerminal pty;
-    LinuxSerialLink link;
+    LinuxCallerLink link;
     link.serialOpen({pty.slavePath(), 2400});
     ASSERT_TRUE(link.carrierPresent(pty.slavePath()));
     pty.closeMaster();
@@ -334,13 +334,13 @@ TEST_F(LinuxSerialLinkTest, CarrierGoesWithTheFirstReadOrWriteAfterAHangUp) {
   }
 }
 
-TEST_F(LinuxSerialLinkTest, CarrierOfPortsWithoutADevice) {
+TEST_F(LinuxCallerLinkTest, CarrierOfPortsWithoutADevice) {
   EXPECT_FALSE(link_.carrierPresent("COM0"));
   EXPECT_FALSE(link_.carrierPresent("/nonexistent/tty"));
   EXPECT_FALSE(link_.carrierPresent("/dev/null"));
 }
 
-TEST_F(LinuxSerialLinkTest, ReadAfterHangUpIsDeviceError) {
+TEST_F(LinuxCallerLinkTest, ReadAfterHangUpIsDeviceError) {
   link_.serialOpen(line());
   pty_.send("x");
   EXPECT_EQ(readFromLink(1), "x");
@@ -351,7 +351,7 @@ TEST_F(LinuxSerialLinkTest, ReadAfterHangUpIsDeviceError) {
   EXPECT_EQ(link_.pollDescriptor(), -1) << "a dead line is not waited on";
 }
 
-TEST_F(LinuxSerialLinkTest, WriteAfterHangUpIsDeviceError) {
+TEST_F(LinuxCallerLinkTest, WriteAfterHangUpIsDeviceError) {
   link_.serialOpen(line());
   pty_.closeMaster();
   link_.serialWrite("lost");
@@ -360,7 +360,7 @@ TEST_F(LinuxSerialLinkTest, WriteAfterHangUpIsDeviceError) {
   EXPECT_NO_THROW(link_.serialClose());
 }
 
-TEST_F(LinuxSerialLinkTest, OpenFailures) {
+TEST_F(LinuxCallerLinkTest, OpenFailures) {
   // Where no device answers, a rate no port takes is the fault named.
   const struct {
     LineSettings settings;
@@ -381,7 +381,7 @@ TEST_F(LinuxSerialLinkTest, OpenFailures) {
   }
 }
 
-TEST_F(LinuxSerialLinkTest, ComPortOpensTheDeviceTheEnvironmentNames) {
+TEST_F(LinuxCallerLinkTest, ComPortOpensTheDeviceTheEnvironmentNames) {
   ::setenv("KVRN_COM4", pty_.slavePath().c_str(), 1);
   EXPECT_TRUE(link_.carrierPresent("COM4"));
   link_.serialOpen({"COM4", 2400});
@@ -391,7 +391,7 @@ TEST_F(LinuxSerialLinkTest, ComPortOpensTheDeviceTheEnvironmentNames) {
   ::unsetenv("KVRN_COM4");
 }
 
-TEST_F(LinuxSerialLinkTest, AClosedLinkIgnoresEverything) {
+TEST_F(LinuxCallerLinkTest, AClosedLinkIgnoresEverything) {
   link_.serialWrite("nothing");
   EXPECT_NO_THROW(link_.flush());
   EXPECT_NO_THROW(link_.lend());
@@ -403,7 +403,7 @@ TEST_F(LinuxSerialLinkTest, AClosedLinkIgnoresEverything) {
 
 // A wait that does not read the line (the goodbye pause) must block even
 // while the caller's bytes wait, or it would spin.
-TEST_F(LinuxSerialLinkTest, InputIsWatchedOnlyWhileTheDoorLooksForIt) {
+TEST_F(LinuxCallerLinkTest, InputIsWatchedOnlyWhileTheDoorLooksForIt) {
   link_.serialOpen(line());
   link_.beforeWait();
   EXPECT_EQ(link_.pollDescriptor(), -1);
@@ -422,7 +422,7 @@ TEST_F(LinuxSerialLinkTest, InputIsWatchedOnlyWhileTheDoorLooksForIt) {
   EXPECT_EQ(link_.serialReadChar(), 'b');
 }
 
-TEST_F(LinuxSerialLinkTest, TakeBackRestoresTheSettingsALentLineHad) {
+TEST_F(LinuxCallerLinkTest, TakeBackRestoresTheSettingsALentLineHad) {
   link_.serialOpen(line());
   const termios lent = deviceSettings();
   link_.serialWrite("before");
@@ -440,11 +440,11 @@ TEST_F(LinuxSerialLinkTest, TakeBackRestoresTheSettingsALentLineHad) {
 
 // The door's own terminal is known by its device, whatever name the port
 // gives it; opening the link there tells the platform so.
-TEST_F(LinuxSerialLinkTest, KnowsTheDoorsOwnTerminal) {
+TEST_F(LinuxCallerLinkTest, KnowsTheDoorsOwnTerminal) {
   PseudoTerminal other;
   FileDescriptor own(::open(pty_.slavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
   int opensOnOwn = 0;
-  LinuxSerialLink link({{own.get()}, [&] { ++opensOnOwn; }});
+  LinuxCallerLink link({{own.get()}, [&] { ++opensOnOwn; }});
   EXPECT_TRUE(link.isDoorsOwnTerminal(pty_.slavePath()));
   EXPECT_TRUE(link.isDoorsOwnTerminal("/proc/self/fd/" + std::to_string(own.get())));
   EXPECT_FALSE(link.isDoorsOwnTerminal(other.slavePath()));

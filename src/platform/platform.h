@@ -15,13 +15,13 @@ namespace door {
 // The devices one visit runs on: the Linux ones in the programs, fakes in
 // the unit tests.
 struct Platform {
-  SerialLink& serial;
+  CallerLink& serial;
   Console& console;
   Keyboard& keyboard;
   Clock& clock;
   Files& files;
-  ProgramRunner& programs;
-  ProgramEnv& program;
+  ProgramRunner& runner;
+  ProgramEnv& env;
   LogFile& log;
   SystemLog& systemLog;
 };

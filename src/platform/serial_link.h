@@ -28,7 +28,7 @@ struct LineSettings {
 
 // The caller's line: file number 3, open from the local-mode decision to the
 // end of the visit. No operation ever drops DTR.
-class SerialLink : public Pollable {
+class CallerLink : public Pollable {
  public:
   // Opens the port raw, 8 data bits, no parity, one stop bit, never
   // waiting on a modem line. Error 64 for a rate a real port does not

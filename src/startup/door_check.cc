@@ -422,7 +422,7 @@ class DoorCheck {
   void checkMode() {
     if (!portName_) return;
     const std::string& portName = *portName_;
-    SerialLink& serial = devices_.serial;
+    CallerLink& serial = devices_.serial;
     const bool ownTerminal = serial.isDoorsOwnTerminal(portName);
     const LocalModeCauses causes =
         localModeCauses(ownTerminal, ownTerminal || serial.carrierPresent(portName),
@@ -504,17 +504,17 @@ class DoorCheck {
     if (interpreter.kind == BatchInterpreter::Kind::ownLine) {
       const std::optional<std::string> file = devices_.files.findFile("KVRN3.BAT");
       if (file && !devices_.facts.canRun(batchCommand(interpreter, *file).front())) {
-        add(Verdict::wrong, "KVRN3.BAT: found, but it may not be run (no execute permission), "
-                            "which its #! line needs (chmod +x KVRN3.BAT)");
+        add(Verdict::wrong,
+            "KVRN3.BAT: found, but it may not be run (no execute permission), "
+            "which its #! line needs (chmod +x KVRN3.BAT)");
         return;
       }
     }
     // The kernel takes a "#!" line's program as a path, never from PATH.
-    const std::string program =
-        interpreter.kind == BatchInterpreter::Kind::ownLine &&
-                interpreter.program.find('/') == std::string::npos
-            ? "./" + interpreter.program
-            : interpreter.program;
+    const std::string program = interpreter.kind == BatchInterpreter::Kind::ownLine &&
+                                        interpreter.program.find('/') == std::string::npos
+                                    ? "./" + interpreter.program
+                                    : interpreter.program;
     if (interpreter.program.empty() || !devices_.facts.canRun(program)) {
       add(Verdict::wrong, "KVRN3.BAT: found, but " + runBy + " cannot be run");
       return;

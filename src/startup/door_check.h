@@ -22,7 +22,7 @@ struct CheckLine {
 // without opening the link) and the rest of the machine.
 struct CheckDevices {
   Files& files;
-  SerialLink& serial;
+  CallerLink& serial;
   SetupFacts& facts;
 };
 

@@ -114,7 +114,7 @@ DoorOptions parseDoorOptions(const std::vector<std::string>& arguments) {
 
 DoorOptions readDoorOptions(Door& door) {
   try {
-    return parseDoorOptions(door.program.arguments());
+    return parseDoorOptions(door.env.arguments());
   } catch (const OptionError& error) {
     door.events.trapRunning = true;
     door.console.localSetColours(7, 0);

@@ -103,7 +103,7 @@ const std::string kMenu = "1\r\n2\r\n3\r\n4\r\nChoice?\r\nFile?\r\nDisk?\r\n";
 
 TEST(DoorOptionsTest, AnOptionErrorEndsTheDoorBeforeAnythingIsRead) {
   FakePlatform fake;
-  fake.program.args = {"/C", "--drop-fil", "x"};
+  fake.env.args = {"/C", "--drop-fil", "x"};
   fake.files.contents["KVRN.CFG"] = "CALLER.DAT,COM1,Den,5,30";
   fake.files.contents["MAIN.MNU"] = kMenu;
 
@@ -119,7 +119,7 @@ TEST(DoorOptionsTest, AnOptionErrorEndsTheDoorBeforeAnythingIsRead) {
 TEST(DoorOptionsTest, TheDropFileOptionTakesThePlaceOfTheConfiguredOne) {
   FakePlatform fake;
   // A path holding /C must not lock the rate.
-  fake.program.args = {"--drop-file", "/sbbs/ctrl/node1/CALLER.DAT"};
+  fake.env.args = {"--drop-file", "/sbbs/ctrl/node1/CALLER.DAT"};
   fake.files.contents["KVRN.CFG"] = "CONFIGURED.DAT,COM1,Den,5,30";
   fake.files.contents["MAIN.MNU"] = kMenu;
   fake.files.contents["/sbbs/ctrl/node1/CALLER.DAT"] = std::string(18, ' ') + " 2400";

@@ -39,7 +39,7 @@ int runCheck(const VariantProfile& profile, const std::vector<std::string>& argu
   return runTrapped(
       [&] {
         LinuxFiles files;
-        LinuxSerialLink serial({{STDIN_FILENO, STDOUT_FILENO}, {}});
+        LinuxCallerLink serial({{STDIN_FILENO, STDOUT_FILENO}, {}});
         LinuxSetupFacts facts;
         // Run by the BBS, the report goes to the caller's terminal, raw.
         return printCheck(profile, arguments, {files, serial, facts}, [&](const std::string& text) {
@@ -68,7 +68,8 @@ int programMain(const VariantProfile& profile, int argc, char** argv) {
       },
       [&](const std::string& report) {
         reportWithoutConsole(report);
-        LinuxSystemLog(profile.program).report(SystemLog::Priority::error, "start-up failed: " + report);
+        LinuxSystemLog(profile.program)
+            .report(SystemLog::Priority::error, "start-up failed: " + report);
       });
 }
 

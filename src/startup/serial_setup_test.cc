@@ -210,15 +210,15 @@ TEST_F(SerialSetupTest, F8DuringTheLocalPauseLeavesTheDoor) {
 }
 
 TEST_F(SerialSetupTest, ARefusedOpenIsARuntimeError) {
-  class RefusingLink : public fakes::FakeSerialLink {
+  class RefusingLink : public fakes::FakeCallerLink {
    public:
     void serialOpen(const LineSettings&) override { throw RuntimeError(kBadFileName); }
   } refusing;
   FakePlatform base;
   Platform devices = base.devices();
-  Platform withRefusal{refusing,      devices.console,  devices.keyboard, devices.clock,
-                       devices.files, devices.programs, devices.program,  devices.log,
-                       devices.systemLog};
+  Platform withRefusal{refusing,      devices.console, devices.keyboard,
+                       devices.clock, devices.files,   devices.runner,
+                       devices.env,   devices.log,     devices.systemLog};
   Door visit{vorbeckProfile(), withRefusal};
   visit.state.config.portName = "COM1";
   visit.state.caller.baudText = "14400";

@@ -75,7 +75,7 @@ TEST(StartDoorTest, BrokenSetUpFilesEndTheDoorBeforeTheCallerHearsAnything) {
 
 TEST(StartDoorTest, OpensTheLinkAtTheLockedRateWhenACallerIsOn) {
   FakePlatform fake;
-  fake.program.args = {"/c"};
+  fake.env.args = {"/c"};
   fake.files.contents["KVRN.CFG"] = kGoodConfig;
   fake.files.contents["MAIN.MNU"] = kGoodMenu;
   fake.files.contents["caller.dat"] = std::string(18, ' ') + " 2400";

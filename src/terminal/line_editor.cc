@@ -124,10 +124,10 @@ std::string editLine(Door& door) {
   door.terminal.editBuffer.clear();
   // The whole line has to be finished within the limit: typing does not
   // move the deadline.
-  const float idleDeadline = secondsOfDay(door) + 60 * numericValue(s.config.idleLimitText);
+  const float idleDeadline = visitSeconds(door) + 60 * numericValue(s.config.idleLimitText);
   for (;;) {
     pollEvents(door);
-    const float now = secondsOfDay(door);
+    const float now = visitSeconds(door);
     if (now > idleDeadline && !s.localMode) logOff(door);
     bool tookByte = false;
     const std::string key = takeKey(door, tookByte);

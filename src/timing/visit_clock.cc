@@ -17,7 +17,7 @@ namespace {
 constexpr float kWarningWindow = 180;
 
 float minutesLeft(Door& door) {
-  return std::floor((door.visitClock.visitEnd - secondsOfDay(door)) / 60);
+  return std::floor((door.visitClock.visitEnd - visitSeconds(door)) / 60);
 }
 
 // Neither check acts before the visit's seconds pass the first moment that
@@ -45,7 +45,7 @@ bool checksMayAct(Door& door, std::int64_t nowMillis) {
 void startVisitClock(Door& door) {
   VisitClock& c = door.visitClock;
   c.startSeconds = -1;
-  c.visitEnd = door.state.config.allowedMinutes * 60 + secondsOfDay(door);
+  c.visitEnd = door.state.config.allowedMinutes * 60 + visitSeconds(door);
   useGraphics(door, door.state.caller.graphicsMode);
   c.warningArmed = true;
   c.started = true;
@@ -68,7 +68,7 @@ void checkAfterOutput(Door& door, std::int64_t nowMillis) {
 
 void checkTimeLimit(Door& door) {
   if (!door.visitClock.started) return;
-  if (!(secondsOfDay(door) > door.visitClock.visitEnd)) return;
+  if (!(visitSeconds(door) > door.visitClock.visitEnd)) return;
   // The caller is not told: the line simply goes back to the BBS.
   noteVisitEnd(door, "time limit");
   door.console.localPrintLine(" User's Time Limit Has Ended!!");
@@ -80,7 +80,7 @@ void warnMinutesLeft(Door& door) {
   DoorState& s = door.state;
   VisitClock& c = door.visitClock;
   if (!c.started || !c.warningArmed) return;
-  if (!(secondsOfDay(door) > c.visitEnd - kWarningWindow)) return;
+  if (!(visitSeconds(door) > c.visitEnd - kWarningWindow)) return;
   if (!(minutesLeft(door) < c.warnBelow)) return;
   // Disarmed first: the warning's own output runs these checks again.
   c.warningArmed = false;

@@ -68,26 +68,26 @@ void FakeClock::runDue() {
   }
 }
 
-void FakeSerialLink::serialOpen(const LineSettings& settings) {
+void FakeCallerLink::serialOpen(const LineSettings& settings) {
   isOpen = true;
   openedWith.push_back(settings);
 }
 
-void FakeSerialLink::serialClose() {
+void FakeCallerLink::serialClose() {
   if (!isOpen) return;
   isOpen = false;
   ++closes;
 }
 
-void FakeSerialLink::serialWrite(std::string_view bytes) {
+void FakeCallerLink::serialWrite(std::string_view bytes) {
   if (isOpen) sent.append(bytes);
 }
 
-bool FakeSerialLink::serialInputReady() {
+bool FakeCallerLink::serialInputReady() {
   return isOpen && !incoming.empty();
 }
 
-char FakeSerialLink::serialReadChar() {
+char FakeCallerLink::serialReadChar() {
   if (failNextRead) {
     failNextRead = false;
     throw RuntimeError(kDeviceIoError);
@@ -98,7 +98,7 @@ char FakeSerialLink::serialReadChar() {
   return byte;
 }
 
-bool FakeSerialLink::carrierPresent(const std::string& portName) {
+bool FakeCallerLink::carrierPresent(const std::string& portName) {
   carrierQueries.push_back(portName);
   return portName != "COM0" && carrier;
 }

@@ -57,7 +57,7 @@ class FakeClock : public Clock {
   int waits_ = 0;
 };
 
-class FakeSerialLink : public SerialLink {
+class FakeCallerLink : public CallerLink {
  public:
   void serialOpen(const LineSettings& settings) override;
   void serialClose() override;
@@ -151,8 +151,8 @@ class FakeFiles : public Files {
   bool exists(const std::string& name) const { return contents.count(resolve(name)) > 0; }
 
   std::map<std::string, std::string> contents;
-  std::set<std::string> directories;    // names that are directories
-  std::set<std::string> failingCloses;  // closing these after writing is error 61
+  std::set<std::string> directories;     // names that are directories
+  std::set<std::string> failingCloses;   // closing these after writing is error 61
   std::set<std::string> failingRemoves;  // deleting these is error 70
   // Each file deleted, with what it held then, in order.
   std::vector<std::pair<std::string, std::string>> removed;
@@ -220,18 +220,18 @@ class FakeSystemLog : public SystemLog {
 
 // One set of fake devices.
 struct FakePlatform {
-  FakeSerialLink serial;
+  FakeCallerLink serial;
   FakeConsole console;
   FakeKeyboard keyboard;
   FakeClock clock;
   FakeFiles files;
-  FakeProgramRunner programs;
-  FakeProgramEnv program;
+  FakeProgramRunner runner;
+  FakeProgramEnv env;
   FakeLogFile log;
   FakeSystemLog systemLog;
 
   Platform devices() {
-    return Platform{serial, console, keyboard, clock, files, programs, program, log, systemLog};
+    return Platform{serial, console, keyboard, clock, files, runner, env, log, systemLog};
   }
 };
 
