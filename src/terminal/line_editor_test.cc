@@ -18,70 +18,116 @@ Visit mirrored() {
   return {.ansi = false, .sysopDisplay = true};
 }
 
-TEST(LineEditorTest, EnterOnAnEmptyLineEndsTheLineAtBothEnds) {
-  DoorFixture f(mirrored());
-  f.fake.keyboard.type("\r");
-  EXPECT_EQ(editLine(f.door), "");
-  EXPECT_EQ(f.fake.serial.sent, "\r\n");
-  EXPECT_EQ(f.fake.console.transcript, "\n");
-}
-
-TEST(LineEditorTest, EraseOnAnEmptyLineWritesNothing) {
-  DoorFixture f(mirrored());
-  f.fake.keyboard.type("\b\a\r");
-  editLine(f.door);
-  EXPECT_EQ(f.fake.serial.sent, "\r\n");
-  EXPECT_EQ(f.fake.console.transcript, "\n");
-}
-
-TEST(LineEditorTest, EraseRemovesTheLastCharacterOnBothScreens) {
-  DoorFixture f(mirrored());
-  f.fake.keyboard.type("ab\bc\r");
-  EXPECT_EQ(editLine(f.door), "ac");
-  EXPECT_EQ(f.fake.serial.sent, "ab\b \bc\r\n");
-  EXPECT_EQ(f.fake.console.transcript,
-            "ab\x1d \x1d"
-            "c\n");
-  EXPECT_EQ(f.fake.console.rowText(1).substr(0, 3), "ac ");
-}
-
-TEST(LineEditorTest, DelFromTheLineOrTheKeyboardErasesLikeBackspace) {
-  for (const bool fromLine : {true, false}) {
-    DoorFixture f(mirrored());
-    const std::string typed =
-        "\x7fGAMX\x7f"
-        "E.ZIPP\x7f\r";
-    if (fromLine) {
-      f.fake.serial.feed(typed);
-    } else {
-      f.fake.keyboard.type(typed);
+// What the editor takes from each source, and what both screens show of it.
+TEST(LineEditorTest, TypingEchoesAndAnswers) {
+  const Visit plain{.ansi = false};
+  struct Case {
+    const char* name;
+    Visit visit;
+    std::string keyboard;   // typed on the operator's keyboard
+    std::string fromLine;   // arriving from the caller
+    std::string typeAhead;  // answers queued before
+    std::vector<std::string> answers;
+    std::string sent;         // to the caller
+    std::string transcript;   // on the operator's screen
+    std::string before = "";  // already on the operator's screen
+    std::string row1 = "";    // how row 1 starts at the end, when it matters
+  };
+  const std::string full(255, 'x');
+  const Case cases[] = {
+      {"Enter on an empty line ends it at both ends", mirrored(), "\r", "", "", {""}, "\r\n", "\n"},
+      {"erase on an empty line writes nothing", mirrored(), "\b\a\r", "", "", {""}, "\r\n", "\n"},
+      {"erase takes the last character back on both screens",
+       mirrored(),
+       "ab\bc\r",
+       "",
+       "",
+       {"ac"},
+       "ab\b \bc\r\n",
+       "ab\x1d \x1d"
+       "c\n",
+       "",
+       "ac "},
+      {"DEL from the caller erases like Backspace",
+       mirrored(),
+       "",
+       "\x7fGAMX\x7f"
+       "E.ZIPP\x7f\r",
+       "",
+       {"GAME.ZIP"},
+       "GAMX\b \bE.ZIPP\b \b\r\n",
+       "GAMX\x1d \x1d"
+       "E.ZIPP\x1d \x1d\n"},
+      {"DEL from the keyboard erases like Backspace",
+       mirrored(),
+       "\x7fGAMX\x7f"
+       "E.ZIPP\x7f\r",
+       "",
+       "",
+       {"GAME.ZIP"},
+       "GAMX\b \bE.ZIPP\b \b\r\n",
+       "GAMX\x1d \x1d"
+       "E.ZIPP\x1d \x1d\n"},
+      // The operator's screen never showed the characters: nothing to take back there.
+      {"no local erase without a local copy",
+       plain,
+       "a\b",
+       "x\b\r",
+       "",
+       {""},
+       "a\b \bx\b \b\r\n",
+       "menu ",
+       "menu ",
+       "menu  "},
+      {"a full line echoes but keeps no more",
+       mirrored(),
+       full + "yz\r" + full + "x\b\r",
+       "",
+       "",
+       {full, std::string(254, 'x')},
+       full + "yz\r\n" + full + "x\b \b\r\n",
+       full + "yz\n" + full + "x\x1d \x1d\n"},
+      {"queued answers are echoed as if typed",
+       mirrored(),
+       "1;2\r",
+       "",
+       "",
+       {"1", "2"},
+       "1;2\r\n2\r\n",
+       "1;2\n2\n"},
+      {"queued answers, then the keyboard, then the caller",
+       plain,
+       "k",
+       "s\r",
+       "q\r",
+       {"q", "ks"},
+       "q\r\nks\r\n",
+       ""},
+      {"local mode reads only the keyboard",
+       {.local = true, .ansi = false},
+       "k\r",
+       "s\r",
+       "",
+       {"k"},
+       "",
+       "k\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorFixture f(c.visit);
+    // Even a line that happens to be open is left alone in local mode.
+    if (c.visit.local) f.fake.serial.isOpen = true;
+    f.fake.console.localPrint(c.before);
+    f.door.terminal.typeAhead = c.typeAhead;
+    f.fake.keyboard.type(c.keyboard);
+    f.fake.serial.feed(c.fromLine);
+    for (const std::string& answer : c.answers) EXPECT_EQ(editLine(f.door), answer);
+    EXPECT_EQ(f.fake.serial.sent, c.sent);
+    EXPECT_EQ(f.fake.console.transcript, c.transcript);
+    if (!c.row1.empty()) {
+      EXPECT_EQ(f.fake.console.rowText(1).substr(0, c.row1.size()), c.row1);
     }
-    EXPECT_EQ(editLine(f.door), "GAME.ZIP") << fromLine;
-    EXPECT_EQ(f.fake.serial.sent, "GAMX\b \bE.ZIPP\b \b\r\n") << fromLine;
   }
-}
-
-// Without a local copy the operator's screen never showed the character,
-// so there is nothing to take back there.
-TEST(LineEditorTest, NoLocalEraseWithoutALocalCopy) {
-  DoorFixture f({.ansi = false});
-  f.fake.console.localPrint("menu ");
-  f.fake.keyboard.type("a\b");
-  f.fake.serial.feed("x\b\r");
-  editLine(f.door);
-  EXPECT_EQ(f.fake.console.transcript, "menu ");
-  EXPECT_EQ(f.fake.console.rowText(1).substr(0, 6), "menu  ");
-  EXPECT_EQ(f.fake.serial.sent, "a\b \bx\b \b\r\n");
-}
-
-TEST(LineEditorTest, FullLineEchoesButDropsFurtherCharacters) {
-  DoorFixture f(mirrored());
-  f.fake.keyboard.type(std::string(255, 'x') + "yz\r");
-  EXPECT_EQ(editLine(f.door), std::string(255, 'x'));
-  EXPECT_EQ(f.fake.serial.sent, std::string(255, 'x') + "yz\r\n");
-
-  f.fake.keyboard.type(std::string(256, 'x') + "\b\r");
-  EXPECT_EQ(editLine(f.door), std::string(254, 'x'));
 }
 
 TEST(LineEditorTest, WhichKeysAreKept) {
@@ -173,15 +219,6 @@ TEST(LineEditorTest, SemicolonsQueueTheFurtherAnswers) {
   }
 }
 
-TEST(LineEditorTest, QueuedAnswersAreEchoedAsIfTyped) {
-  DoorFixture f(mirrored());
-  f.fake.keyboard.type("1;2\r");
-  editLine(f.door);
-  EXPECT_EQ(editLine(f.door), "2");
-  EXPECT_EQ(f.fake.serial.sent, "1;2\r\n2\r\n");
-  EXPECT_EQ(f.fake.console.transcript, "1;2\n2\n");
-}
-
 TEST(LineEditorTest, QueueIsBounded) {
   DoorFixture f({.ansi = false});
   f.door.terminal.typeAhead = std::string(32767, 'q');
@@ -190,25 +227,6 @@ TEST(LineEditorTest, QueueIsBounded) {
   f.door.terminal.typeAhead.insert(0, "a;b\r");
   EXPECT_EQ(editLine(f.door), "a");
   EXPECT_EQ(f.door.terminal.typeAhead.size(), 32767u);
-}
-
-TEST(LineEditorTest, QueuedThenKeyboardThenSerial) {
-  DoorFixture f({.ansi = false});
-  f.door.terminal.typeAhead = "q\r";
-  f.fake.keyboard.type("k");
-  f.fake.serial.feed("s\r");
-  EXPECT_EQ(editLine(f.door), "q");
-  EXPECT_EQ(editLine(f.door), "ks");
-}
-
-TEST(LineEditorTest, LocalModeReadsOnlyTheKeyboard) {
-  DoorFixture f({.local = true, .ansi = false});
-  f.fake.serial.isOpen = true;  // even a line that happens to be open is left alone
-  f.fake.serial.feed("s\r");
-  f.fake.keyboard.type("k\r");
-  EXPECT_EQ(editLine(f.door), "k");
-  EXPECT_EQ(f.fake.serial.sent, "");
-  EXPECT_EQ(f.fake.console.transcript, "k\n");
 }
 
 TEST(LineEditorTest, CharactersArrivingLaterAreTaken) {
