@@ -120,8 +120,10 @@ DropFileCaller fromDoor32Sys(const std::vector<std::string>& f) {
   caller.baudText = local ? std::string(kLocalRateText) : line(f, 3);
   caller.callerName = nameField(line(f, 6).empty() ? line(f, 7) : line(f, 6));
   caller.minutesLeft = minutesIn(line(f, 9));
+  // The emulation is a number; some packages (Maximus) write the word.
   const float emulation = valueOf(line(f, 10));
-  caller.graphicsMode = emulation >= 1 && emulation <= 4 ? Graphics::ansi : Graphics::plain;
+  const bool ansi = (emulation >= 1 && emulation <= 4) || sameIgnoringCase(line(f, 10), "ANSI");
+  caller.graphicsMode = ansi ? Graphics::ansi : Graphics::plain;
   caller.node = line(f, 11);
   return caller;
 }
