@@ -1,7 +1,8 @@
 // Keys from the caller's line or the operator's keyboard, in remote and in
 // local mode, read line after line until the visit ends (the idle limit,
 // the time limit, or F8 long after the keys ran out): every line holds at
-// most 255 characters, each from 32 to 128, and never a ';'.
+// most 255 characters, each from 32 to 128, and never a ';', whatever key
+// sequences, UTF-8 or line ends the caller sends.
 #include <array>
 #include <cstdint>
 #include <cstdlib>

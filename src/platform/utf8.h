@@ -9,8 +9,9 @@ namespace door {
 // The character a UTF-8 text starts with. Only the shortest form of a
 // character up to U+10FFFF counts: overlong forms, surrogates and bytes that
 // begin no character are invalid. An invalid sequence ends at the first byte
-// that cannot continue it; that byte starts afresh. Every reader of UTF-8 in
-// the door drops invalid bytes.
+// that cannot continue it; that byte starts afresh. The readers of UTF-8
+// text drop invalid bytes; the caller's input without --utf8 takes them as
+// code page 437 (CallerInput).
 struct Utf8Character {
   enum class Kind {
     kCharacter,   // `character`, taking `length` bytes
