@@ -33,6 +33,9 @@ struct DoorOptions {
 // The seven lines of MAIN.MNU: the menu's lines (menuLine1 to menuLine4),
 // then the prompts.
 inline constexpr std::size_t kMenuLines = 4;
+// MAIN.MNU's lines in all: the menu's, the menu prompt and the two
+// request questions.
+inline constexpr std::size_t kMenuFileLines = kMenuLines + 3;
 struct MenuText {
   std::array<std::string, kMenuLines> menuLines;
   std::string menuPrompt;

@@ -26,8 +26,8 @@ namespace {
 using Verdict = CheckLine::Verdict;
 
 constexpr std::string_view kCheckOption = "--check";
-constexpr int kConfigItems = 5;
-constexpr int kMenuLines = 7;
+constexpr int kConfigItems = static_cast<int>(kConfigItemNames.size());
+constexpr int kMenuLinesRead = static_cast<int>(kMenuFileLines);
 // Enough of a file's start to see how its lines end.
 constexpr std::size_t kLookedBytes = 4096;
 
@@ -119,8 +119,7 @@ class DoorCheck {
   }
 
   void checkConfig() {
-    static const std::array<const char*, kConfigItems> kNames = {"drop file", "port", "BBS name",
-                                                                 "idle limit", "minutes allowed"};
+    const auto& kNames = kConfigItemNames;
     std::unique_ptr<InputFile> file;
     try {
       file = devices_.files.openForReading("KVRN.CFG");
@@ -213,9 +212,9 @@ class DoorCheck {
     int read = 0;
     std::string prompt;
     try {
-      for (; read < kMenuLines; ++read) {
+      for (; read < kMenuLinesRead; ++read) {
         const std::string line = reader.readLine();
-        if (read == 4) prompt = line;
+        if (read == static_cast<int>(kMenuLines)) prompt = line;
       }
     } catch (const RuntimeError& error) {
       if (error.code() != kInputPastEnd) {
@@ -230,7 +229,7 @@ class DoorCheck {
   }
 
   void checkDropFile() {
-    const std::string& path = options_.dropFile ? *options_.dropFile : config_.dropFilePath;
+    const std::string path = dropFilePathOf(config_, options_);
     if (!options_.dropFile && configItemsRead_ < 1) {
       add(Verdict::missing, "drop file: not known, KVRN.CFG names none");
       return;
@@ -260,7 +259,7 @@ class DoorCheck {
     }
     DropFileCaller caller;
     try {
-      caller = readDropFile(devices_.files, path);
+      caller = readCaller(devices_.files, path);
     } catch (const RuntimeError& error) {
       add(Verdict::wrong,
           item + std::string(kind.shownAs) + ", " + errorText(error) + " at start-up");
@@ -280,7 +279,7 @@ class DoorCheck {
     text += caller.graphicsMode == Graphics::ansi ? ", ANSI" : ", plain text";
     text += ", rate " + quoted(caller.baudText);
     if (baudText_ != caller.baudText) text += " (" + quoted(baudText_) + " with the lock)";
-    text += minutesLeftText(caller.minutesLeft);
+    text += minutesLeftText(caller);
     // A caller on the door's own terminal has the screen to himself: the
     // operator's copy is not written there, whatever the display flag says.
     if (caller.sysopDisplay && !callerOnOwnTerminal()) {
@@ -291,11 +290,14 @@ class DoorCheck {
   }
 
   // The minutes a drop file leaves the caller, as the visit takes them.
-  std::string minutesLeftText(const std::optional<float>& minutesLeft) const {
+  std::string minutesLeftText(const DropFileCaller& caller) const {
+    const std::optional<float>& minutesLeft = caller.minutesLeft;
     if (!minutesLeft) return ", no minutes left given";
     if (*minutesLeft <= 0) return ", no minutes left: a visit ends at once";
     std::string text = ", " + numberShown(*minutesLeft) + " minutes left";
-    if (*minutesLeft < config_.allowedMinutes) text += ", which shortens the visit";
+    if (allowedMinutesFor(config_.allowedMinutes, caller) < config_.allowedMinutes) {
+      text += ", which shortens the visit";
+    }
     return text;
   }
 
