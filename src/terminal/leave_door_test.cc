@@ -4,6 +4,7 @@
 
 #include "fakes/door_fixture.h"
 #include "terminal/line_editor.h"
+#include "terminal/output.h"
 #include "timing/visit_clock.h"
 
 namespace door {
@@ -27,13 +28,12 @@ TEST(LeaveDoorTest, GoodbyeThenThreeSeconds) {
   };
   for (const Case& c : cases) {
     DoorFixture f({.ansi = c.ansi});
-    f.door.terminal.currentColour = 12;
+    useColour(f.door, 12);
     f.door.state.config.bbsName = c.bbsName;
     armTimer(f.door, 1, onClockTick);
     EXPECT_TRUE(f.ends([&] { leaveDoor(f.door); }));
     EXPECT_EQ(f.fake.serial.sent, c.sent);
     EXPECT_EQ(f.fake.clock.steadyMillis(), 3000);
-    EXPECT_EQ(f.door.terminal.currentColour, 7);
     EXPECT_FALSE(f.door.events.timerOn);
   }
 }

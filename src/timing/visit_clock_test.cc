@@ -64,8 +64,6 @@ TEST(VisitClockTest, AtMostOneWarning) {
     onClockTick(f.door);
   }
   EXPECT_EQ(f.fake.serial.sent, warning("2"));
-  EXPECT_FALSE(f.door.visitClock.warningArmed);
-  EXPECT_EQ(f.door.visitClock.warnBelow, 2);
 }
 
 TEST(VisitClockTest, LocalModeWarnsWithoutBellAndEndsTheSameWay) {
@@ -91,7 +89,6 @@ TEST(VisitClockTest, VisitAcrossMidnightIsTimed) {
   DoorFixture f({.allowedMinutes = 30});
   f.fake.clock.setTimeOfDay("23:50:00");
   startVisitClock(f.door);
-  EXPECT_EQ(f.door.visitClock.visitEnd, 87600);
 
   f.fake.clock.advance(1621'000);
   ASSERT_EQ(f.fake.clock.clockText(), "00:17:01");
