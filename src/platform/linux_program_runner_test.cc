@@ -15,6 +15,7 @@
 #include <optional>
 #include <sstream>
 
+#include "fakes/fake_platform.h"
 #include "fakes/process_end.h"
 #include "platform/errors.h"
 #include "platform/screen_model.h"
@@ -70,9 +71,11 @@ class LinuxProgramRunnerTest : public ::testing::Test {
 
   // Runs the program as the door's command interpreter does, watching no
   // caller; its exit status.
-  int status(const std::vector<std::string>& argv) { return runner_->runProgram({argv, {}, 0}).exitStatus; }
+  int status(const std::vector<std::string>& argv) {
+    return runner_->runProgram({argv, {}, 0}).exitStatus;
+  }
 
-  ScreenModel console_;
+  fakes::FakeConsole console_;
   std::optional<LinuxProgramEnv> program_;
   std::optional<LinuxProgramRunner> runner_;
   fs::path directory_;
@@ -85,8 +88,8 @@ const char kRecordArguments[] = "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; do
 
 TEST_F(LinuxProgramRunnerTest, WordsArriveExactlyAsGiven) {
   writeScript("record.sh", kRecordArguments);
-  EXPECT_EQ(status(Words{"/bin/sh", "record.sh", "$(touch x)", "`touch y`", "a|b",
-                                      ">c", "", "*", "d;e", "$HOME"}),
+  EXPECT_EQ(status(Words{"/bin/sh", "record.sh", "$(touch x)", "`touch y`", "a|b", ">c", "", "*",
+                         "d;e", "$HOME"}),
             0);
   EXPECT_EQ(fileText("args.txt"),
             "[$(touch x)]\n[`touch y`]\n[a|b]\n[>c]\n[]\n[*]\n[d;e]\n[$HOME]\n");
@@ -210,9 +213,12 @@ TEST_F(LinuxProgramRunnerTest, EndingSignalEndsTheProgramsProcessGroup) {
     const char* prologue;
     int status;
   } cases[] = {
-      {"TERM", "", 128 + SIGTERM},          {"INT", "", 128 + SIGTERM},
-      {"QUIT", "", 128 + SIGTERM},          {"ALRM", "", 128 + SIGTERM},
-      {"USR1", "", 128 + SIGTERM},          {"USR2", "", 128 + SIGTERM},
+      {"TERM", "", 128 + SIGTERM},
+      {"INT", "", 128 + SIGTERM},
+      {"QUIT", "", 128 + SIGTERM},
+      {"ALRM", "", 128 + SIGTERM},
+      {"USR1", "", 128 + SIGTERM},
+      {"USR2", "", 128 + SIGTERM},
       {"TERM", "trap '' TERM\n", 128 + SIGKILL},
   };
   for (const auto& c : cases) {

@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
-
 namespace door {
 
 // One character cell: a code page 437 byte and its PC attributes.
@@ -22,8 +20,10 @@ struct Cell {
 // stands apart. A character written in column 80 leaves the cursor there and
 // the next one starts a new line, so a line of exactly 80 characters takes
 // one row. LF starts a new line, CR goes to column 1, code 29 moves one
-// column left; every other byte is shown as its glyph.
-class ScreenModel : public Console {
+// column left; every other byte is shown as its glyph. The operations are
+// those of the Console, which the operator's screen and its fakes keep a
+// model for.
+class ScreenModel {
  public:
   static constexpr int kRows = 25;
   static constexpr int kColumns = 80;
@@ -31,11 +31,11 @@ class ScreenModel : public Console {
 
   ScreenModel();
 
-  void localPrint(std::string_view text) override;
-  void localPrintLine(std::string_view text) override;
-  void localSetColours(int foreground, int background) override;
-  void localCursorRow(int row) override;
-  void localPadTo(int column) override;
+  void localPrint(std::string_view text);
+  void localPrintLine(std::string_view text);
+  void localSetColours(int foreground, int background);
+  void localCursorRow(int row);
+  void localPadTo(int column);
 
   using Row = std::array<Cell, kColumns>;
   using Cells = std::array<Row, kRows>;
@@ -68,7 +68,7 @@ class ScreenModel : public Console {
     if (!(cell == Cell{})) blankSlots_ &= ~(std::uint32_t{1} << rowSlot);
   }
 
-  Cells rows_;  // by slot
+  Cells rows_;   // by slot
   int top_ = 0;  // the slot of row 1
   // Slots known to hold nothing but blanks in grey on black.
   std::uint32_t blankSlots_ = (std::uint32_t{1} << kRows) - 1;

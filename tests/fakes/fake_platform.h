@@ -101,10 +101,16 @@ class FakeCallerLink : public CallerLink {
 
 // The real screen model, plus everything printed in order ("\n" for each
 // line end) for simple assertions.
-class FakeConsole : public ScreenModel {
+// The operator's screen as its model, with everything printed kept in order.
+class FakeConsole : public Console, public ScreenModel {
  public:
   void localPrint(std::string_view text) override;
   void localPrintLine(std::string_view text) override;
+  void localSetColours(int foreground, int background) override {
+    ScreenModel::localSetColours(foreground, background);
+  }
+  void localCursorRow(int row) override { ScreenModel::localCursorRow(row); }
+  void localPadTo(int column) override { ScreenModel::localPadTo(column); }
 
   std::string transcript;
 };
