@@ -102,8 +102,8 @@ TEST(MainMenuTest, HeadLineWithoutColourKeepsTheLastOne) {
 // keeps one status line, on row 25, however the caller erases.
 TEST(MainMenuTest, CallersEraseLeavesOneStatusLine) {
   fakes::DoorFixture f({.ansi = false});
-  f.door.state.menu = {"1) Help", "2) Files",   "3) Restore", "4) Leave",
-                       "Choice?", "File name?", "Volume?"};
+  f.door.state.menu = {
+      {"1) Help", "2) Files", "3) Restore", "4) Leave"}, "Choice?", "File name?", "Volume?"};
   f.fake.serial.feed("x\b\rx\b\rx\b\r");
   f.fake.clock.at(60'000, [&] { f.fake.keyboard.pressF8(); });
   EXPECT_THROW(runMainMenu(f.door), DoorEnded);

@@ -37,8 +37,10 @@ std::optional<std::string> awaitFile(DoorSession& door, const std::string& name)
 // the operator's minutes.
 class RunningBatchFile {
  public:
+  // files_ is made first (it is declared first): both of the visit's
+  // arguments read it, in an order the language leaves open.
   RunningBatchFile(const std::string& script, const std::string& marker, bool ownTerminal = false)
-      : visit_("KVRN2", filesFor(ownTerminal), setupWith(script, ownTerminal)) {
+      : files_(filesFor(ownTerminal)), visit_("KVRN2", files_, setupWith(script, ownTerminal)) {
     visit_.answer("3", kMenuPromptColour);
     visit_.expect(visit_.bytes().prompt(files_.menu.lines[5] + " ", 7));
     visit_.answer("GAME.ZIP", 7);
@@ -54,9 +56,10 @@ class RunningBatchFile {
   std::string log() { return door().readFile("visits.log").value_or(""); }
 
  private:
-  const VisitFiles& filesFor(bool ownTerminal) {
-    if (ownTerminal) files_.config.port = "/dev/stdin";
-    return files_;
+  static VisitFiles filesFor(bool ownTerminal) {
+    VisitFiles files;
+    if (ownTerminal) files.config.port = "/dev/stdin";
+    return files;
   }
   SessionSetup setupWith(const std::string& script, bool ownTerminal) {
     SessionSetup setup = visitSetup("KVRN2", files_);
@@ -72,7 +75,11 @@ class RunningBatchFile {
   std::string marked_;
 };
 
-constexpr const char* kKept = "GAME.ZIP 2 2400 VOL7\r\n";
+// The request as UNSENT.LOG keeps it: the port's last character is 2 for
+// COM2, n for /dev/stdin.
+std::string keptRequest(bool ownTerminal = false) {
+  return std::string("GAME.ZIP ") + (ownTerminal ? "n" : "2") + " 2400 VOL7\r\n";
+}
 
 struct SignalCase {
   const char* name;
@@ -103,7 +110,7 @@ TEST_P(BatchFileSignalTest, EndingSignalEndsTheBatchFileKeepsTheRequestAndEndsTh
   const pid_t job = std::atoi(batch.marked().c_str());
   ASSERT_GT(job, 0);
   EXPECT_TRUE(fakes::processEndsSoon(job)) << "the batch file's job still runs";
-  EXPECT_EQ(batch.door().readFile("UNSENT.LOG"), kKept);
+  EXPECT_EQ(batch.door().readFile("UNSENT.LOG"), keptRequest());
   const std::string name = std::string("SIG") + c.signalName;
   EXPECT_NE(batch.log().find("(ended by " + name + ") kept in UNSENT.LOG\n"), std::string::npos)
       << batch.log();
@@ -174,7 +181,7 @@ TEST_P(BatchFileHangUpTest, BatchFilePastTheGraceIsEndedAndItsRequestKept) {
   hangUp(batch);
   EXPECT_EQ(batch.door().waitForExit(), 0);
   EXPECT_FALSE(batch.door().readFile("DONE.TXT"));
-  EXPECT_EQ(batch.door().readFile("UNSENT.LOG"), kKept);
+  EXPECT_EQ(batch.door().readFile("UNSENT.LOG"), keptRequest(GetParam().ownTerminal));
   EXPECT_NE(batch.log().find("exit 143 (ended by hang-up) kept in UNSENT.LOG\n"), std::string::npos)
       << batch.log();
   EXPECT_TRUE(batch.log().ends_with(": end hang-up\n")) << batch.log();
