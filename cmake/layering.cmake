@@ -1,27 +1,26 @@
 # Checks that the folders of src/ depend one way (run by ctest as
 # FolderLayering): each folder's code includes project headers only from
-# the folders below it, and of start-up only the entry sees the services.
-#   platform < core < terminal < timing < menu < startup
+# the folders below it; start-up reads and decides without the services,
+# and only the program's entry sees every folder.
+#   device < platform < core < terminal < timing < menu < program
+#   core < startup < program
 # Tests (*_test.cc) may include anything.
 cmake_minimum_required(VERSION 3.20)
-set(below_platform "")
-set(below_core platform)
-set(below_terminal core platform)
-set(below_timing terminal core platform)
-set(below_menu timing terminal core platform)
-set(below_startup core platform)
-set(below_start_door menu timing terminal core platform)
+set(below_device "")
+set(below_platform device)
+set(below_core platform device)
+set(below_terminal core platform device)
+set(below_timing terminal core platform device)
+set(below_menu timing terminal core platform device)
+set(below_startup core platform device)
+set(below_program startup menu timing terminal core platform device)
 
 set(faults "")
-foreach(folder platform core terminal timing menu startup)
+foreach(folder device platform core terminal timing menu startup program)
   file(GLOB sources ${SOURCE_DIR}/src/${folder}/*.cc ${SOURCE_DIR}/src/${folder}/*.h)
   list(FILTER sources EXCLUDE REGEX "_test\\.cc$")
   foreach(source ${sources})
-    get_filename_component(name ${source} NAME_WE)
     set(allowed ${folder} ${below_${folder}})
-    if(folder STREQUAL "startup" AND name STREQUAL "start_door")
-      set(allowed ${folder} ${below_start_door})
-    endif()
     file(STRINGS ${source} includes REGEX "^#include \"[^\"/]+/")
     foreach(line ${includes})
       string(REGEX REPLACE "^#include \"([^\"/]+)/.*" "\\1" included "${line}")

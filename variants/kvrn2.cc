@@ -1,4 +1,6 @@
+#include "program/program_main.h"
 #include "startup/profiles.h"
-#include "startup/program_main.h"
 
-int main(int argc, char** argv) { return door::programMain(door::vorbeckProfile(), argc, argv); }
+int main(int argc, char** argv) {
+  return door::programMain(door::vorbeckProfile(), argc, argv);
+}

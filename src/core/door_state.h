@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/caller_input.h"
+#include "device/caller_input.h"
 
 namespace door {
 
@@ -93,7 +93,7 @@ struct DoorState {
   float lockedRate = 0;
   CallerFacts caller;
 
-  // The serial link: the port whose carrier is watched, and whether the
+  // The caller's link: the port whose carrier is watched, and whether the
   // visit runs on the local screen and keyboard alone.
   std::string statusPort;
   bool localMode = false;

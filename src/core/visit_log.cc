@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/door.h"
-#include "platform/cp437.h"
+#include "device/cp437.h"
 
 namespace door {
 namespace {

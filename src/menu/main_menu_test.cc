@@ -6,9 +6,9 @@
 
 #include "fakes/menu_door.h"
 #include "platform/errors.h"
+#include "program/start_door.h"
 #include "startup/error_trap.h"
 #include "startup/profiles.h"
-#include "startup/start_door.h"
 
 namespace door {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/terminal_type.h"
+#include "device/terminal_type.h"
 
 namespace door {
 namespace {

@@ -6,12 +6,12 @@
 #include <optional>
 #include <string_view>
 
+#include "device/plain_text_lines.h"
+#include "device/screen_model.h"
+#include "device/screen_renderer.h"
 #include "platform/console.h"
 #include "platform/monotonic_millis.h"
-#include "platform/plain_text_lines.h"
 #include "platform/pollable.h"
-#include "platform/screen_model.h"
-#include "platform/screen_renderer.h"
 
 namespace door {
 
@@ -77,7 +77,7 @@ class LinuxConsole : public Console, public Pollable {
   PlainTextLines plain_;
   std::optional<ScreenFrame> shown_;  // what the terminal shows
   DrawingArea shownArea_;
-  std::uint64_t shownChanges_ = 0;  // the model's cell changes when last drawn
+  std::uint64_t shownChanges_ = 0;        // the model's cell changes when last drawn
   bool dirty_ = false;                    // the model differs from what was drawn
   std::int64_t pendingSinceMillis_ = -1;  // first change not yet drawn
 };

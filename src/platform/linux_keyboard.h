@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/key_decoder.h"
+#include "device/key_decoder.h"
 #include "platform/keyboard.h"
 #include "platform/monotonic_millis.h"
 

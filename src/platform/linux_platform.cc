@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/linux_caller_link.h"
 #include "platform/linux_clock.h"
 #include "platform/linux_console.h"
 #include "platform/linux_files.h"
@@ -14,7 +15,6 @@
 #include "platform/linux_log_file.h"
 #include "platform/linux_program_env.h"
 #include "platform/linux_program_runner.h"
-#include "platform/linux_serial_link.h"
 #include "platform/linux_system_log.h"
 
 namespace door {

@@ -8,7 +8,7 @@
 namespace door {
 
 // The Linux devices of one run of a program: the operator's terminal on
-// standard input and output, the serial link, files in the current
+// standard input and output, the caller's link, files in the current
 // directory, the clock, the programs it starts and the system log (under
 // the program's name). Destroying it gives the terminal back as it was
 // found.

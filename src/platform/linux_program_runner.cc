@@ -15,11 +15,11 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/cp437.h"
+#include "device/cp437.h"
+#include "device/utf8.h"
 #include "platform/errors.h"
 #include "platform/file_descriptor.h"
 #include "platform/monotonic_millis.h"
-#include "platform/utf8.h"
 
 namespace door {
 namespace {

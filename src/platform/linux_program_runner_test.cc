@@ -15,10 +15,10 @@
 #include <optional>
 #include <sstream>
 
+#include "device/screen_model.h"
 #include "fakes/fake_platform.h"
 #include "fakes/process_end.h"
 #include "platform/errors.h"
-#include "platform/screen_model.h"
 
 namespace door {
 namespace {

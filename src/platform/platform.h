@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/caller_link.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -7,7 +8,6 @@
 #include "platform/log_file.h"
 #include "platform/program_env.h"
 #include "platform/program_runner.h"
-#include "platform/serial_link.h"
 #include "platform/system_log.h"
 
 namespace door {

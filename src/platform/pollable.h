@@ -15,7 +15,7 @@ class Pollable {
   // The longest the door may block before this device needs another look
   // (an escape sequence half read, say), or -1 for no limit.
   virtual int pollTimeoutMillis() const { return -1; }
-  // Runs just before the door blocks (the serial link flushes its output).
+  // Runs just before the door blocks (the caller's link flushes its output).
   virtual void beforeWait() {}
   // Runs when the wait is over: whether the descriptor showed input (or the
   // wait cannot tell), so a device need not look again when it did not.

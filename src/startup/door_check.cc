@@ -10,7 +10,7 @@
 #include "core/letter_case.h"
 #include "core/numbers.h"
 #include "core/text_file.h"
-#include "platform/cp437.h"
+#include "device/cp437.h"
 #include "platform/errors.h"
 #include "platform/serial_port.h"
 #include "startup/config.h"

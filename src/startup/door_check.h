@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/variant_profile.h"
+#include "platform/caller_link.h"
 #include "platform/files.h"
-#include "platform/serial_link.h"
 #include "platform/setup_facts.h"
 
 namespace door {

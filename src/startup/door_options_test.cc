@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "fakes/fake_platform.h"
+#include "program/start_door.h"
 #include "startup/profiles.h"
-#include "startup/start_door.h"
 
 namespace door {
 namespace {

@@ -3,7 +3,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/cp437.h"
+#include "device/cp437.h"
 
 namespace door {
 namespace {

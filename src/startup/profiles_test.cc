@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "device/cp437.h"
 
 namespace door {
 namespace {

@@ -26,7 +26,7 @@ struct LocalModeCauses {
 };
 LocalModeCauses localModeCauses(bool ownTerminal, bool carrier, float rate,
                                 const std::string& portName);
-// Local or remote mode; opens the serial link in remote mode.
+// Local or remote mode; opens the caller's link in remote mode.
 void decideLocalMode(Door& door);
 
 }  // namespace door

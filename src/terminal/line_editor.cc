@@ -6,8 +6,8 @@
 #include "core/carrier.h"
 #include "core/door.h"
 #include "core/numbers.h"
-#include "core/time_of_day.h"
 #include "core/visit_log.h"
+#include "core/visit_seconds.h"
 #include "terminal/leave_door.h"
 #include "terminal/output.h"
 

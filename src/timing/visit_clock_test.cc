@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/time_of_day.h"
+#include "core/visit_seconds.h"
 #include "fakes/door_fixture.h"
 #include "terminal/line_editor.h"
 

@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "device/cp437.h"
 #include "fakes/scratch_directory.h"
 #include "fakes/text_lines.h"
-#include "platform/cp437.h"
 #include "startup/profiles.h"
 
 namespace door {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/utf8.h"
+#include "device/utf8.h"
 
 namespace door::e2e {
 namespace {

@@ -8,8 +8,8 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "platform/cp437.h"
-#include "platform/utf8.h"
+#include "device/cp437.h"
+#include "device/utf8.h"
 #include "startup/profiles.h"
 
 namespace door::e2e {

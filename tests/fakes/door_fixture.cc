@@ -3,8 +3,8 @@
 #include <sstream>
 
 #include "platform/errors.h"
+#include "program/start_door.h"
 #include "startup/profiles.h"
-#include "startup/start_door.h"
 #include "terminal/leave_door.h"
 
 namespace door::fakes {

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "device/screen_model.h"
 #include "platform/platform.h"
-#include "platform/screen_model.h"
 
 namespace door {
 

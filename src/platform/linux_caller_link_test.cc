@@ -1,4 +1,4 @@
-#include "platform/linux_serial_link.h"
+#include "platform/linux_caller_link.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "device/cp437.h"
 #include "fakes/pseudo_terminal.h"
 #include "fakes/raised_error.h"
-#include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/file_descriptor.h"
 #include "platform/linux_program_env.h"

@@ -1,4 +1,4 @@
-#include "startup/program_main.h"
+#include "program/program_main.h"
 
 #include <unistd.h>
 
@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux_caller_link.h"
 #include "platform/linux_files.h"
 #include "platform/linux_platform.h"
-#include "platform/linux_serial_link.h"
 #include "platform/linux_setup_facts.h"
 #include "platform/linux_system_log.h"
+#include "program/start_door.h"
 #include "startup/door_check.h"
 #include "startup/error_trap.h"
 #include "startup/program_info.h"
-#include "startup/start_door.h"
 
 namespace door {
 namespace {

@@ -1,10 +1,10 @@
-#include "platform/screen_renderer.h"
+#include "device/screen_renderer.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/cp437.h"
-#include "platform/utf8.h"
+#include "device/cp437.h"
+#include "device/utf8.h"
 
 namespace door {
 namespace {

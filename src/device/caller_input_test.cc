@@ -1,4 +1,4 @@
-#include "platform/caller_input.h"
+#include "device/caller_input.h"
 
 #include <gtest/gtest.h>
 
@@ -34,17 +34,17 @@ void expectKeys(const Case (&cases)[N], bool utf8) {
 
 TEST(CallerInputTest, ControlSequencesAreDroppedWhole) {
   const Case cases[] = {
-      {"a\x1b[Ab", "ab"},                                      // up
-      {"\x1b[D\x1b[C\x1b[B", ""},                              // left, right, down
-      {"x\x1b[1;5Dy", "xy"},                                   // Ctrl+left
-      {"\x1bOA\x1bOP\x1bOw", ""},                              // application cursor, F1, keypad 7
-      {"\x1bO2P.", "."},                                       // Shift+F1, old xterm
-      {"\x1b[19~\x1b[2~\x1b[H\x1b[F\x1b[1~\x1b[4~", ""},       // F8, Insert, Home, End
-      {"\x1b[[A\x1b[[E!", "!"},                                // Linux console F1, F5
-      {"\x1b[7$\x1b[a", ""},                                   // rxvt Shift+Home, Shift+up
-      {"\x1b\x1b[A", ""},                                      // Alt+up
-      {"\x1b[200~GAME.ZIP\x1b[201~", "GAME.ZIP"},              // a paste's brackets
-      {"\x1b[<0;12;7M", ""},                                   // a mouse report
+      {"a\x1b[Ab", "ab"},                                 // up
+      {"\x1b[D\x1b[C\x1b[B", ""},                         // left, right, down
+      {"x\x1b[1;5Dy", "xy"},                              // Ctrl+left
+      {"\x1bOA\x1bOP\x1bOw", ""},                         // application cursor, F1, keypad 7
+      {"\x1bO2P.", "."},                                  // Shift+F1, old xterm
+      {"\x1b[19~\x1b[2~\x1b[H\x1b[F\x1b[1~\x1b[4~", ""},  // F8, Insert, Home, End
+      {"\x1b[[A\x1b[[E!", "!"},                           // Linux console F1, F5
+      {"\x1b[7$\x1b[a", ""},                              // rxvt Shift+Home, Shift+up
+      {"\x1b\x1b[A", ""},                                 // Alt+up
+      {"\x1b[200~GAME.ZIP\x1b[201~", "GAME.ZIP"},         // a paste's brackets
+      {"\x1b[<0;12;7M", ""},                              // a mouse report
   };
   expectKeys(cases, false);
   expectKeys(cases, true);
@@ -55,7 +55,9 @@ TEST(CallerInputTest, ALoneEscIsDroppedAndWhatFollowsTaken) {
       {"\x1b", ""},
       {"\x1bx", "x"},
       {"\x1b\r", "\r"},
-      {"a\x1b\x1b" "b", "ab"},
+      {"a\x1b\x1b"
+       "b",
+       "ab"},
       {"\x1b\x7f", "\x7f"},
   };
   expectKeys(cases, false);
@@ -66,7 +68,10 @@ TEST(CallerInputTest, ALoneEscIsDroppedAndWhatFollowsTaken) {
 TEST(CallerInputTest, ABrokenOrEndlessSequenceLetsTheLineGoOn) {
   const Case cases[] = {
       {"\x1b[12\rA", "\rA"},
-      {"\x1b[1\x7f" "a", "\x7f" "a"},
+      {"\x1b[1\x7f"
+       "a",
+       "\x7f"
+       "a"},
       {"\x1b[1\x1b[Ab", "b"},
       {"\x1bO\r", "\r"},
       {"\x1b[[1", "1"},
@@ -94,19 +99,25 @@ TEST(CallerInputTest, AnLfNotAfterACrIsEnter) {
 
 TEST(CallerInputTest, Utf8CharactersAreOneKeyEach) {
   const Case cases[] = {
-      {"Bob\xE2\x80\x99s", "Bobs"},                   // ’: not in the code page
-      {"\xC3\x87" "a", "\x80" "a"},                   // Ç
-      {"\xC3\xA9", "\x82"},                           // é
-      {"\xE2\x94\x80\xE2\x95\x90", "\xC4\xCD"},       // ─ ═
-      {"\xF0\x9F\x98\x80!", "!"},                     // an emoji
-      {"\xE2\x99\xAA\xE2\x8C\x82", ""},               // ♪ ⌂: glyphs of CR and DEL
-      {"\xC3", ""},                                   // still waiting for its rest
-      {"\xC3\r", "\xC3\r"},                           // cut off by Enter
-      {"\xE2\x80" "A", "\xE2\x80" "A"},               // cut off by a letter
-      {"\xE2\x80\xC3\x87", "\xE2\x80\x80"},           // cut off by the next character
-      {"\xC0\xAF\x80\xFF", "\xC0\xAF\x80\xFF"},       // no sequence begins with these
-      {"\xED\xA0\x80", "\xED\xA0\x80"},               // a surrogate is no character
-      {"\xC3\x1b[A\x87", "\xC3\x87"},                 // cut off by an arrow key
+      {"Bob\xE2\x80\x99s", "Bobs"},  // ’: not in the code page
+      {"\xC3\x87"
+       "a",
+       "\x80"
+       "a"},                                     // Ç
+      {"\xC3\xA9", "\x82"},                      // é
+      {"\xE2\x94\x80\xE2\x95\x90", "\xC4\xCD"},  // ─ ═
+      {"\xF0\x9F\x98\x80!", "!"},                // an emoji
+      {"\xE2\x99\xAA\xE2\x8C\x82", ""},          // ♪ ⌂: glyphs of CR and DEL
+      {"\xC3", ""},                              // still waiting for its rest
+      {"\xC3\r", "\xC3\r"},                      // cut off by Enter
+      {"\xE2\x80"
+       "A",
+       "\xE2\x80"
+       "A"},                                     // cut off by a letter
+      {"\xE2\x80\xC3\x87", "\xE2\x80\x80"},      // cut off by the next character
+      {"\xC0\xAF\x80\xFF", "\xC0\xAF\x80\xFF"},  // no sequence begins with these
+      {"\xED\xA0\x80", "\xED\xA0\x80"},          // a surrogate is no character
+      {"\xC3\x1b[A\x87", "\xC3\x87"},            // cut off by an arrow key
   };
   expectKeys(cases, true);
 }

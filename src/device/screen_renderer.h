@@ -6,7 +6,7 @@
 #include <string>
 #include <type_traits>
 
-#include "platform/screen_model.h"
+#include "device/screen_model.h"
 
 namespace door {
 

@@ -1,4 +1,4 @@
-#include "platform/screen_renderer.h"
+#include "device/screen_renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/utf8.h"
+#include "device/cp437.h"
+#include "device/utf8.h"
 
 namespace door {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/linux_serial_link.h"
+#include "platform/linux_caller_link.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,11 +10,11 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/cp437.h"
+#include "device/cp437.h"
+#include "device/utf8.h"
 #include "platform/errors.h"
 #include "platform/same_device.h"
 #include "platform/serial_port.h"
-#include "platform/utf8.h"
 
 namespace door {
 namespace {

@@ -1,4 +1,4 @@
-#include "startup/start_door.h"
+#include "program/start_door.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "platform/utf8.h"
+#include "device/utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/key_decoder.h"
+#include "device/cp437.h"
+#include "device/key_decoder.h"
 
 namespace door {
 namespace {

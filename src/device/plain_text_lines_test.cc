@@ -1,4 +1,4 @@
-#include "platform/plain_text_lines.h"
+#include "device/plain_text_lines.h"
 
 #include <gtest/gtest.h>
 

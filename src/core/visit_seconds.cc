@@ -1,4 +1,4 @@
-#include "core/time_of_day.h"
+#include "core/visit_seconds.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,10 +1,10 @@
-#include "platform/caller_input.h"
+#include "device/caller_input.h"
 
 #include <optional>
 #include <string_view>
 
-#include "platform/cp437.h"
-#include "platform/utf8.h"
+#include "device/cp437.h"
+#include "device/utf8.h"
 
 namespace door {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/terminal_type.h"
+#include "device/terminal_type.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
-#include "platform/plain_text_lines.h"
+#include "device/plain_text_lines.h"
 
 #include <utility>
 
-#include "platform/cp437.h"
+#include "device/cp437.h"
 
 namespace door {
 

@@ -1,4 +1,4 @@
-#include "platform/utf8.h"
+#include "device/utf8.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "platform/key_decoder.h"
+#include "device/key_decoder.h"
 
 #include <optional>
 
-#include "platform/cp437.h"
-#include "platform/utf8.h"
+#include "device/cp437.h"
+#include "device/utf8.h"
 
 namespace door {
 namespace {

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/caller_link.h"
 #include "platform/file_descriptor.h"
 #include "platform/linux_port_facts.h"
 #include "platform/monotonic_millis.h"
 #include "platform/program_env.h"
-#include "platform/serial_link.h"
 
 namespace door {
 
-// The serial link on a Linux tty device (a real port or a pseudo-terminal).
+// The caller's link on a Linux tty device (a real port or a pseudo-terminal).
 class LinuxCallerLink : public CallerLink {
  public:
   // The terminal the door runs on: its descriptors (standard input and

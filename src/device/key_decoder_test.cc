@@ -1,4 +1,4 @@
-#include "platform/key_decoder.h"
+#include "device/key_decoder.h"
 
 #include <gtest/gtest.h>
 
