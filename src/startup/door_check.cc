@@ -28,6 +28,16 @@ using Verdict = CheckLine::Verdict;
 constexpr std::string_view kCheckOption = "--check";
 constexpr int kConfigItems = static_cast<int>(kConfigItemNames.size());
 constexpr int kMenuLinesRead = static_cast<int>(kMenuFileLines);
+
+// MAIN.MNU's line count as a word, as the report names it.
+std::string linesWord() {
+  static constexpr const char* kWords[] = {"six", "seven", "eight", "nine", "ten"};
+  constexpr std::size_t kFirst = 6;
+  if (kMenuFileLines < kFirst || kMenuFileLines >= kFirst + std::size(kWords)) {
+    return std::to_string(kMenuFileLines);
+  }
+  return kWords[kMenuFileLines - kFirst];
+}
 // Enough of a file's start to see how its lines end.
 constexpr std::size_t kLookedBytes = 4096;
 
@@ -222,10 +232,10 @@ class DoorCheck {
         return;
       }
       add(Verdict::wrong, "MAIN.MNU: " + std::to_string(read) + (read == 1 ? " line" : " lines") +
-                              ", seven needed (error 62 at start-up)");
+                              ", " + linesWord() + " needed (error 62 at start-up)");
       return;
     }
-    add(Verdict::ok, "MAIN.MNU: seven lines, the menu prompt " + quoted(prompt));
+    add(Verdict::ok, "MAIN.MNU: " + linesWord() + " lines, the menu prompt " + quoted(prompt));
   }
 
   void checkDropFile() {
