@@ -86,14 +86,29 @@ std::string readConfigItem(TextReader& reader) {
   return readUnquotedItem(reader);
 }
 
+ConfigItems readConfigItems(TextReader& reader) {
+  ConfigItems items;
+  try {
+    while (items.texts.size() < kConfigItemNames.size()) {
+      items.texts.push_back(readConfigItem(reader));
+    }
+  } catch (const RuntimeError& error) {
+    items.stop = error;
+  }
+  return items;
+}
+
 DoorConfig readConfig(Files& files) {
   DoorConfig config;
   readSetupFile(files, "KVRN.CFG", [&](TextReader& reader) {
-    config.dropFilePath = readConfigItem(reader);
-    config.portName = readConfigItem(reader);
-    config.bbsName = readConfigItem(reader);
-    config.idleLimitText = readConfigItem(reader);
-    config.allowedMinutes = numericValue(readConfigItem(reader));
+    const ConfigItems items = readConfigItems(reader);
+    if (items.stop) throw *items.stop;
+    const std::vector<std::string>& texts = items.texts;
+    config.dropFilePath = texts[0];
+    config.portName = texts[1];
+    config.bbsName = texts[2];
+    config.idleLimitText = texts[3];
+    config.allowedMinutes = numericValue(texts[4]);
   });
   return config;
 }

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/door_state.h"
 #include "core/text_file.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 
 namespace door {
@@ -17,7 +20,16 @@ std::string readConfigItem(TextReader& reader);
 inline constexpr std::array<const char*, 5> kConfigItemNames = {"drop file", "port", "BBS name",
                                                                 "idle limit", "minutes allowed"};
 
-// The five items of KVRN.CFG.
+// KVRN.CFG's items as read, in their order, and the error that stopped the
+// reading before the last of them: error 62 when the file ends first. The
+// item it stopped at is the one after those read.
+struct ConfigItems {
+  std::vector<std::string> texts;
+  std::optional<RuntimeError> stop;
+};
+ConfigItems readConfigItems(TextReader& reader);
+
+// The five items of KVRN.CFG; the error that stops the reading ends it.
 DoorConfig readConfig(Files& files);
 // The seven lines of MAIN.MNU.
 MenuText readMenuText(Files& files);

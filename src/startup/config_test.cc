@@ -89,6 +89,28 @@ TEST(ConfigItemTest, CutsLongItemsAtTheLimit) {
   EXPECT_EQ(readAll(std::string(100'000, '\0') + "x", readConfigItem), (Texts{"x"}));
 }
 
+// The items before the end, the end as error 62, and nothing past the fifth.
+TEST(ConfigItemTest, ReadsFiveItemsOrStopsWhereTheFileEnds) {
+  const ReadCase cases[] = {
+      {"empty file", "", {}},
+      {"ends after item 2", "a\r\nb\r\n", {"a", "b"}},
+      {"five and more", "a,b,c,d,e,f\r\n", {"a", "b", "c", "d", "e"}},
+  };
+  for (const ReadCase& c : cases) {
+    MemoryFile file(c.bytes);
+    TextReader reader(file);
+    const ConfigItems items = readConfigItems(reader);
+    EXPECT_EQ(items.texts, c.texts) << c.name;
+    if (c.texts.size() < kConfigItemNames.size()) {
+      ASSERT_TRUE(items.stop) << c.name;
+      EXPECT_EQ(items.stop->code(), kInputPastEnd) << c.name;
+    } else {
+      EXPECT_FALSE(items.stop) << c.name;
+      EXPECT_EQ(reader.readLine(), "f") << c.name;  // the sixth left unread
+    }
+  }
+}
+
 class SetupFilesTest : public ::testing::Test {
  protected:
   template <typename Read>
@@ -127,8 +149,8 @@ TEST_F(SetupFilesTest, AFifthItemWithoutANumberAllowsNoMinutes) {
 // whatever the line ends.
 TEST_F(SetupFilesTest, ReadsTheSevenLines) {
   for (const std::string end : {"\r\n", "\n", "\r"}) {
-    files.contents["MAIN.MNU"] = " 1) Help  " + end + "\"2\", b" + end + "3" + end + "4" +
-                                      end + "Choice?" + end + "File?" + end + "Disk?\x1a";
+    files.contents["MAIN.MNU"] = " 1) Help  " + end + "\"2\", b" + end + "3" + end + "4" + end +
+                                 "Choice?" + end + "File?" + end + "Disk?\x1a";
     const MenuText menu = readMenuText(files);
     EXPECT_EQ(menu.menuLines[0], " 1) Help  ");
     EXPECT_EQ(menu.menuLines[1], "\"2\", b");

@@ -26,7 +26,6 @@ namespace {
 using Verdict = CheckLine::Verdict;
 
 constexpr std::string_view kCheckOption = "--check";
-constexpr int kConfigItems = static_cast<int>(kConfigItemNames.size());
 constexpr int kMenuLinesRead = static_cast<int>(kMenuFileLines);
 
 // MAIN.MNU's line count as a word, as the report names it.
@@ -138,30 +137,29 @@ class DoorCheck {
       return;
     }
     TextReader reader(*file);
-    std::array<std::string, kConfigItems> items;
-    int read = 0;
-    std::optional<CheckLine> stop;
-    try {
-      for (; read < kConfigItems; ++read) items[read] = readConfigItem(reader);
-    } catch (const RuntimeError& error) {
-      const std::string item =
-          "KVRN.CFG item " + std::to_string(read + 1) + ", " + kNames[read] + ": ";
-      if (error.code() != kInputPastEnd) {
-        stop = CheckLine{Verdict::wrong, item + errorText(error)};
-      } else {
-        stop = CheckLine{Verdict::missing,
-                         item +
-                             (read == 0 ? std::string("the file holds no item")
-                                        : "the file ends after item " + std::to_string(read)) +
-                             " (error 62 at start-up)"};
-      }
+    const ConfigItems read = readConfigItems(reader);
+    const std::vector<std::string>& items = read.texts;
+    const int count = static_cast<int>(items.size());
+    configItemsRead_ = count;
+    for (int i = 0; i < count; ++i) addConfigItem(i, kNames[i], items[i]);
+    if (read.stop) addConfigStop(count, *read.stop);
+    if (count > 0) config_.dropFilePath = items[0];
+    if (count > 1) portName_ = items[1];
+    if (count > 4) config_.allowedMinutes = numberIn(items[4]).value_or(0);
+  }
+
+  // The error that stopped the reading at an item (0 for the first).
+  void addConfigStop(int index, const RuntimeError& error) {
+    const std::string item =
+        "KVRN.CFG item " + std::to_string(index + 1) + ", " + kConfigItemNames[index] + ": ";
+    if (error.code() != kInputPastEnd) {
+      add(Verdict::wrong, item + errorText(error));
+      return;
     }
-    configItemsRead_ = read;
-    for (int i = 0; i < read; ++i) addConfigItem(i, kNames[i], items[i]);
-    if (stop) lines_.push_back(*stop);
-    if (read > 0) config_.dropFilePath = items[0];
-    if (read > 1) portName_ = items[1];
-    if (read > 4) config_.allowedMinutes = numberIn(items[4]).value_or(0);
+    add(Verdict::missing, item +
+                              (index == 0 ? std::string("the file holds no item")
+                                          : "the file ends after item " + std::to_string(index)) +
+                              " (error 62 at start-up)");
   }
 
   void addConfigItem(int index, const char* name, const std::string& value) {
