@@ -31,6 +31,20 @@ bool shown(const MenuDoor& menu, int line) {
   return menu.transcript().find("line " + std::to_string(line) + "\n") != std::string::npos;
 }
 
+// The lines counted since the last pause, as the next file shows them: the
+// pause comes after the 23rd line since the one before.
+int linesSincePause(MenuDoor& menu) {
+  menu.file("files.lst") = numberedLines(23);
+  menu.type("s\r");
+  const std::size_t before = menu.transcript().size();
+  showTextFile(menu.door, "files.lst");
+  const std::string next = menu.transcript().substr(before);
+  const std::size_t pause = next.find(kPause);
+  int last = 0;
+  while (next.find("line " + std::to_string(last + 1) + "\n") < pause) ++last;
+  return 23 - last;
+}
+
 TEST(TextPagerTest, PausesAtEveryMultipleOf23) {
   struct Case {
     const char* name;
@@ -54,7 +68,6 @@ TEST(TextPagerTest, PausesAtEveryMultipleOf23) {
     menu.file("HELP.INF") = c.content;
     menu.type(c.keys);
     showTextFile(menu.door, "HELP.INF");
-    EXPECT_EQ(menu.door.pager.lineCount, c.lastShown);
     EXPECT_EQ(occurrences(menu.transcript(), kPause), c.pauses);
     if (c.lastShown > 0) {
       EXPECT_TRUE(shown(menu, c.lastShown));
@@ -89,8 +102,8 @@ TEST(TextPagerTest, LinesAreCountedByTheTextRules) {
     MenuDoor menu(menuTestProfile());
     menu.file("HELP.INF") = c.content;
     showTextFile(menu.door, "HELP.INF");
-    EXPECT_EQ(menu.door.pager.lineCount, c.lines);
     EXPECT_EQ(menu.transcript(), c.transcript);
+    EXPECT_EQ(linesSincePause(menu), c.lines);
   }
 }
 
@@ -98,8 +111,8 @@ TEST(TextPagerTest, OverlongLineComesInPieces) {
   MenuDoor menu(menuTestProfile());
   menu.file("HELP.INF") = std::string(40'000, 'x') + "\r\n";
   showTextFile(menu.door, "HELP.INF");
-  EXPECT_EQ(menu.door.pager.lineCount, 2);
   EXPECT_EQ(occurrences(menu.transcript(), "x"), 40'000);
+  EXPECT_EQ(linesSincePause(menu), 2);
 }
 
 TEST(TextPagerTest, FileListIsFoundWhateverItsCase) {
@@ -120,13 +133,13 @@ TEST(TextPagerTest, CountCarriesOverFromOneFileToTheNext) {
   showTextFile(menu.door, "HELP.INF");
   EXPECT_EQ(occurrences(menu.transcript(), kPause), 0);
   showTextFile(menu.door, "files.lst");
-  EXPECT_EQ(menu.door.pager.lineCount, 30);
-  const std::string& transcript = menu.transcript();
+  const std::string transcript = menu.transcript();
   const auto pause = transcript.find(kPause);
   ASSERT_NE(pause, std::string::npos);
   // Only files.lst holds lines 11 to 20: its 13th is the 23rd of the visit.
   EXPECT_LT(transcript.find("line 13\n"), pause);
   EXPECT_GT(transcript.find("line 14\n"), pause);
+  EXPECT_EQ(linesSincePause(menu), 30 - 23);
 }
 
 TEST(TextPagerTest, PauseShowsStatusLineAndPromptInColour7) {
@@ -146,7 +159,6 @@ TEST(TextPagerTest, TypeAheadAnswersThePauses) {
   menu.file("files.lst") = numberedLines(100);
   menu.type("2;;;s\r4\r");
   EXPECT_THROW(runMainMenu(menu.door), DoorEnded);
-  EXPECT_EQ(menu.door.pager.lineCount, 69);
   EXPECT_EQ(occurrences(menu.transcript(), kPause), 3);
   EXPECT_TRUE(shown(menu, 69));
   EXPECT_FALSE(shown(menu, 70));

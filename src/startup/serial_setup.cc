@@ -51,7 +51,7 @@ LocalModeCauses localModeCauses(bool ownTerminal, bool carrier, float rate,
           .com0 = portName == "COM0"};
 }
 
-void decideLocalMode(Door& door) {
+bool decideLocalMode(Door& door) {
   DoorState& state = door.state;
   state.localMode = false;
   const bool ownTerminal = door.serial.isDoorsOwnTerminal(state.config.portName);
@@ -81,6 +81,7 @@ void decideLocalMode(Door& door) {
         {state.config.portName, rateToSet(state, ownTerminal), state.options.utf8});
   }
   door.keyboard.startReading();
+  return state.localMode;
 }
 
 }  // namespace door

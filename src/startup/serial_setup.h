@@ -26,7 +26,8 @@ struct LocalModeCauses {
 };
 LocalModeCauses localModeCauses(bool ownTerminal, bool carrier, float rate,
                                 const std::string& portName);
-// Local or remote mode; opens the caller's link in remote mode.
-void decideLocalMode(Door& door);
+// Local or remote mode: true for local, which the visit's later steps find
+// in the state; opens the caller's link in remote mode.
+bool decideLocalMode(Door& door);
 
 }  // namespace door

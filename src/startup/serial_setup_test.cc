@@ -93,8 +93,7 @@ TEST_F(SerialSetupTest, DecidesTheModeAndOpensTheLinkWhenRemote) {
     fresh.serial.carrier = c.carrier;
     if (c.ownTerminal) fresh.serial.ownTerminalPort = c.portName;
     visit.state.statusPort = selectStatusPort(visit.state.config);
-    decideLocalMode(visit);
-    EXPECT_EQ(visit.state.localMode, c.localMode) << c.name;
+    EXPECT_EQ(decideLocalMode(visit), c.localMode) << c.name;
     const std::vector<LineSettings> opened =
         c.opened ? std::vector{*c.opened} : std::vector<LineSettings>{};
     EXPECT_EQ(fresh.serial.openedWith, opened) << c.name;
@@ -150,8 +149,7 @@ TEST(LineRateTest, DigitsWithBlanksAndZeroBytesIgnored) {
 
 TEST_F(SerialSetupTest, Com0ShowsTheNoticeAndPausesInLocalMode) {
   setUp("COM0", " 2400", true);
-  decideLocalMode(door);
-  EXPECT_TRUE(door.state.localMode);
+  EXPECT_TRUE(decideLocalMode(door));
   EXPECT_EQ(fake.console.transcript, " Local Mode\n");
   EXPECT_TRUE(fake.serial.openedWith.empty());
   // A real pause of about a second, spent waiting rather than counting.
@@ -193,8 +191,8 @@ TEST_F(SerialSetupTest, AnUnusablePortIsNamedForTheOperator) {
     fresh.serial.carrier = false;
     fresh.serial.port = c.facts;
     visit.state.statusPort = selectStatusPort(visit.state.config);
-    decideLocalMode(visit);
-    EXPECT_TRUE(visit.state.localMode) << c.portName;
+    EXPECT_TRUE(decideLocalMode(visit)) << c.portName;
+    EXPECT_TRUE(fresh.serial.openedWith.empty()) << c.portName;
     EXPECT_EQ(fresh.console.transcript, c.shown) << c.portName;
     EXPECT_EQ(fresh.serial.sent, "");
   }
@@ -238,8 +236,7 @@ TEST_F(SerialSetupTest, WatchCarrierEndsTheVisitSilentlyWhenTheCallerHangsUp) {
 
 TEST_F(SerialSetupTest, WatchCarrierIgnoresTheLineInLocalMode) {
   setUp("COM1", "2400", false);
-  decideLocalMode(door);
-  ASSERT_TRUE(door.state.localMode);
+  ASSERT_TRUE(decideLocalMode(door));
   const std::size_t queries = fake.serial.carrierQueries.size();
   watchCarrier(door);
   EXPECT_EQ(fake.serial.carrierQueries.size(), queries);

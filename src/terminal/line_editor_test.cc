@@ -195,27 +195,27 @@ TEST(LineEditorTest, WhatTheCallersBytesMake) {
   }
 }
 
+// The further answers come from the queue, and once it is empty the
+// keyboard answers again.
 TEST(LineEditorTest, SemicolonsQueueTheFurtherAnswers) {
   struct Case {
     std::string typed;
     std::string line;
-    std::string typeAhead;
     std::vector<std::string> next;
   };
   const Case cases[] = {
-      {"3", "3", "", {}},      {"3;abc;d", "3", "abc\rd\r", {"abc", "d"}},
-      {";", "", "\r", {""}},   {"a;;", "a", "\r\r", {"", ""}},
-      {"a;", "a", "\r", {""}},
+      {"3", "3", {}},    {"3;abc;d", "3", {"abc", "d"}}, {";", "", {""}}, {"a;;", "a", {"", ""}},
+      {"a;", "a", {""}},
   };
   for (const Case& c : cases) {
     DoorFixture f({.ansi = false});
     f.fake.keyboard.type(c.typed + "\r");
     EXPECT_EQ(editLine(f.door), c.line) << c.typed;
-    EXPECT_EQ(f.door.terminal.typeAhead, c.typeAhead) << c.typed;
     for (const std::string& next : c.next) {
       EXPECT_EQ(editLine(f.door), next) << c.typed;
     }
-    EXPECT_EQ(f.door.terminal.typeAhead, "") << c.typed;
+    f.fake.keyboard.type("z\r");
+    EXPECT_EQ(editLine(f.door), "z") << c.typed;
   }
 }
 
@@ -223,10 +223,13 @@ TEST(LineEditorTest, QueueIsBounded) {
   DoorFixture f({.ansi = false});
   f.door.terminal.typeAhead = std::string(32767, 'q');
   f.door.terminal.typeAhead.back() = '\r';
-  // Nothing the caller types can make the queue grow past its limit.
+  // Nothing the caller types can make the queue grow past its limit: the
+  // answer "b" queued behind the full queue is dropped.
   f.door.terminal.typeAhead.insert(0, "a;b\r");
   EXPECT_EQ(editLine(f.door), "a");
-  EXPECT_EQ(f.door.terminal.typeAhead.size(), 32767u);
+  EXPECT_EQ(editLine(f.door).find_first_not_of('q'), std::string::npos);
+  f.fake.keyboard.type("z\r");
+  EXPECT_EQ(editLine(f.door), "z");
 }
 
 TEST(LineEditorTest, CharactersArrivingLaterAreTaken) {
