@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   door::fakes::FakeFiles files;
   files.contents[name].assign(reinterpret_cast<const char*>(data) + 1, size - 1);
   try {
-    const door::DropFileCaller caller = door::readDropFile(files, name);
+    const door::CallerFacts caller = door::readDropFile(files, name);
     if (caller.callerName.size() != 25) std::abort();
     if (caller.baudText.size() > 255 || caller.node.size() > 255) std::abort();
   } catch (const door::RuntimeError& error) {

@@ -265,7 +265,7 @@ class DoorCheck {
       }
       return;
     }
-    DropFileCaller caller;
+    CallerFacts caller;
     try {
       caller = readCaller(devices_.files, path);
     } catch (const RuntimeError& error) {
@@ -298,7 +298,7 @@ class DoorCheck {
   }
 
   // The minutes a drop file leaves the caller, as the visit takes them.
-  std::string minutesLeftText(const DropFileCaller& caller) const {
+  std::string minutesLeftText(const CallerFacts& caller) const {
     const std::optional<float>& minutesLeft = caller.minutesLeft;
     if (!minutesLeft) return ", no minutes left given";
     if (*minutesLeft <= 0) return ", no minutes left: a visit ends at once";

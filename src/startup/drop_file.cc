@@ -114,8 +114,8 @@ bool namesComZero(const std::string& field) {
   return sameIgnoringCase(field, "COM0") || sameIgnoringCase(field, "COM0:");
 }
 
-DropFileCaller fromDoor32Sys(const std::vector<std::string>& f) {
-  DropFileCaller caller;
+CallerFacts fromDoor32Sys(const std::vector<std::string>& f) {
+  CallerFacts caller;
   const bool local = valueOf(line(f, 1)) == 0;
   caller.baudText = local ? std::string(kLocalRateText) : line(f, 3);
   caller.callerName = nameField(line(f, 6).empty() ? line(f, 7) : line(f, 6));
@@ -128,8 +128,8 @@ DropFileCaller fromDoor32Sys(const std::vector<std::string>& f) {
   return caller;
 }
 
-DropFileCaller fromDoorSys(const std::vector<std::string>& f) {
-  DropFileCaller caller;
+CallerFacts fromDoorSys(const std::vector<std::string>& f) {
+  CallerFacts caller;
   caller.baudText = namesComZero(line(f, 1)) ? std::string(kLocalRateText) : line(f, 2);
   caller.node = line(f, 4);
   caller.sysopDisplay = sameIgnoringCase(line(f, 6), "Y");
@@ -139,8 +139,8 @@ DropFileCaller fromDoorSys(const std::vector<std::string>& f) {
   return caller;
 }
 
-DropFileCaller fromDorinfoDef(const std::vector<std::string>& f) {
-  DropFileCaller caller;
+CallerFacts fromDorinfoDef(const std::vector<std::string>& f) {
+  CallerFacts caller;
   caller.baudText = namesComZero(line(f, 4)) ? std::string(kLocalRateText) : firstWord(line(f, 5));
   const std::string& first = line(f, 7);
   const std::string& last = line(f, 8);
@@ -161,8 +161,8 @@ std::string bytes(const DropRecordBytes& record, std::size_t offset, std::size_t
   return std::string(record.data() + offset, length);
 }
 
-DropFileCaller fromRecord(const DropRecordBytes& record) {
-  DropFileCaller caller;
+CallerFacts fromRecord(const DropRecordBytes& record) {
+  CallerFacts caller;
   caller.baudText = bytes(record, 18, 5);
   if (record[11] == 'Y') caller.graphicsMode = Graphics::ansi;
   caller.sysopDisplay = displayFlagSet(numericValue(bytes(record, 0, 2)));
@@ -224,7 +224,7 @@ const DropFileKind& dropFileKind(std::string_view path) {
   return kKinds.back();
 }
 
-DropFileCaller readDropFile(Files& files, const std::string& path) {
+CallerFacts readDropFile(Files& files, const std::string& path) {
   const DropFileKind& kind = dropFileKind(path);
   if (kind.fromLines == nullptr) return fromRecord(files.readRecord(path, 1));
   if (const auto fields = textFields(files, path, kind.linesNeeded)) {

@@ -19,9 +19,6 @@ enum class DropFileFormat {
   dorinfoDef,  // DORINFOn.DEF, n from 1 to 9 or A to Z
 };
 
-// What the door learns of the caller from a drop file.
-using DropFileCaller = CallerFacts;
-
 // One kind of drop file: how its name is told, how much of it the door
 // needs and how it is read. Start-up and the directory check both go by it.
 struct DropFileKind {
@@ -33,7 +30,7 @@ struct DropFileKind {
   std::size_t linesNeeded;
   // The caller from a text format's first linesNeeded lines; none for the
   // record.
-  DropFileCaller (*fromLines)(const std::vector<std::string>& lines);
+  CallerFacts (*fromLines)(const std::vector<std::string>& lines);
 };
 
 // The kind the name after the last '/' picks, letters in any case: a text
@@ -52,6 +49,6 @@ inline constexpr std::string_view kLocalRateText = "LOCAL";
 // made: it reads as the empty record would, and nothing is left behind. A
 // text drop file with too few lines is error 62; every failure names the
 // file.
-DropFileCaller readDropFile(Files& files, const std::string& path);
+CallerFacts readDropFile(Files& files, const std::string& path);
 
 }  // namespace door

@@ -150,7 +150,7 @@ TEST(DropFileTest, TextFormatsGiveTheCallersFields) {
   for (const TextCase& c : cases) {
     FakeFiles files;
     files.contents[c.path] = c.bytes;
-    const DropFileCaller caller = readDropFile(files, c.path);
+    const CallerFacts caller = readDropFile(files, c.path);
     EXPECT_EQ(caller.baudText, c.baudText) << c.what;
     EXPECT_EQ(caller.graphicsMode, c.graphicsMode) << c.what;
     EXPECT_EQ(caller.sysopDisplay, c.sysopDisplay) << c.what;
@@ -269,7 +269,7 @@ TEST(DropFileTest, AMissingDropFileReadsAsAnEmptyRecordAndOnlyTheRecordIsMade) {
                {"CALLER.DAT", true}};
   for (const auto& c : cases) {
     FakeFiles files;
-    const DropFileCaller caller = readDropFile(files, c.path);
+    const CallerFacts caller = readDropFile(files, c.path);
     EXPECT_EQ(files.exists(c.path), c.made) << c.path;
     EXPECT_EQ(caller.baudText, std::string(5, '\0')) << c.path;
     EXPECT_EQ(caller.callerName, std::string(25, '\0')) << c.path;
@@ -290,7 +290,7 @@ TEST(DropFileTest, ALongerRecordFileReadsItsFirst128Bytes) {
   bytes += std::string(16, 'x');
   FakeFiles files;
   files.contents["PCBOARD.SYS"] = bytes;
-  const DropFileCaller caller = readDropFile(files, "PCBOARD.SYS");
+  const CallerFacts caller = readDropFile(files, "PCBOARD.SYS");
   EXPECT_EQ(caller.baudText, "Telne");
   EXPECT_EQ(caller.graphicsMode, Graphics::ansi);
   EXPECT_TRUE(caller.sysopDisplay);
