@@ -98,6 +98,16 @@ ConfigItems readConfigItems(TextReader& reader) {
   return items;
 }
 
+MenuFileLines readMenuFileLines(TextReader& reader) {
+  MenuFileLines lines;
+  try {
+    while (lines.texts.size() < kMenuFileLines) lines.texts.push_back(reader.readLine());
+  } catch (const RuntimeError& error) {
+    lines.stop = error;
+  }
+  return lines;
+}
+
 DoorConfig readConfig(Files& files) {
   DoorConfig config;
   readSetupFile(files, "KVRN.CFG", [&](TextReader& reader) {
@@ -116,9 +126,12 @@ DoorConfig readConfig(Files& files) {
 MenuText readMenuText(Files& files) {
   MenuText menu;
   readSetupFile(files, "MAIN.MNU", [&](TextReader& reader) {
-    for (std::string& line : menu.menuLines) line = reader.readLine();
+    const MenuFileLines lines = readMenuFileLines(reader);
+    if (lines.stop) throw *lines.stop;
+    auto text = lines.texts.begin();
+    for (std::string& line : menu.menuLines) line = *text++;
     for (std::string* line : {&menu.menuPrompt, &menu.requestPrompt1, &menu.requestPrompt2}) {
-      *line = reader.readLine();
+      *line = *text++;
     }
   });
   return menu;

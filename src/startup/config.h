@@ -29,6 +29,15 @@ struct ConfigItems {
 };
 ConfigItems readConfigItems(TextReader& reader);
 
+// MAIN.MNU's lines as read, at most as many as the file must hold, and the
+// error that stopped the reading before the last of them: error 62 when the
+// file ends first.
+struct MenuFileLines {
+  std::vector<std::string> texts;
+  std::optional<RuntimeError> stop;
+};
+MenuFileLines readMenuFileLines(TextReader& reader);
+
 // The five items of KVRN.CFG; the error that stops the reading ends it.
 DoorConfig readConfig(Files& files);
 // The seven lines of MAIN.MNU.

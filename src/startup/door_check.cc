@@ -26,7 +26,6 @@ namespace {
 using Verdict = CheckLine::Verdict;
 
 constexpr std::string_view kCheckOption = "--check";
-constexpr int kMenuLinesRead = static_cast<int>(kMenuFileLines);
 
 // MAIN.MNU's line count as a word, as the report names it.
 std::string linesWord() {
@@ -217,22 +216,18 @@ class DoorCheck {
       return;
     }
     TextReader reader(*file);
-    int read = 0;
-    std::string prompt;
-    try {
-      for (; read < kMenuLinesRead; ++read) {
-        const std::string line = reader.readLine();
-        if (read == static_cast<int>(kMenuLines)) prompt = line;
-      }
-    } catch (const RuntimeError& error) {
-      if (error.code() != kInputPastEnd) {
-        add(Verdict::wrong, "MAIN.MNU: " + errorText(error));
-        return;
-      }
+    const MenuFileLines lines = readMenuFileLines(reader);
+    if (lines.stop && lines.stop->code() != kInputPastEnd) {
+      add(Verdict::wrong, "MAIN.MNU: " + errorText(*lines.stop));
+      return;
+    }
+    const std::size_t read = lines.texts.size();
+    if (lines.stop) {
       add(Verdict::wrong, "MAIN.MNU: " + std::to_string(read) + (read == 1 ? " line" : " lines") +
                               ", " + linesWord() + " needed (error 62 at start-up)");
       return;
     }
+    const std::string& prompt = lines.texts[kMenuLines];
     add(Verdict::ok, "MAIN.MNU: " + linesWord() + " lines, the menu prompt " + quoted(prompt));
   }
 
