@@ -59,8 +59,7 @@ CommandOutcome runProgram(Door& door, const std::vector<std::string>& argv,
     outcome.end = door.runner.runProgram(run);
     outcome.ran = true;
   } catch (const RuntimeError& error) {
-    outcome.problem =
-        runner + ": Error " + std::to_string(error.code()) + ": " + errorName(error.code());
+    outcome.problem = runner + ": " + errorCodeText(error.code());
   }
   door.serial.takeBack();
   door.keyboard.dropHotKeys();
@@ -74,8 +73,7 @@ CommandOutcome deleteFile(Door& door, const std::vector<std::string>& words) {
   try {
     door.files.remove(words[1]);
   } catch (const RuntimeError& error) {
-    deleted.problem = words[1] + " not deleted (Error " + std::to_string(error.code()) + ": " +
-                      errorName(error.code()) + ")";
+    deleted.problem = words[1] + " not deleted (" + errorCodeText(error.code()) + ")";
   }
   return deleted;
 }

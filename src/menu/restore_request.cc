@@ -18,7 +18,7 @@ constexpr char kHandOffFile[] = "PENDQ.DAT";
 constexpr char kUnsentFile[] = "UNSENT.LOG";
 
 std::string errorText(const RuntimeError& error) {
-  std::string text = "Error " + std::to_string(error.code()) + ": " + errorName(error.code());
+  std::string text = errorCodeText(error.code());
   if (!error.file().empty()) text += " (" + error.file() + ")";
   return text;
 }

@@ -7,6 +7,10 @@ namespace door {
 RuntimeError::RuntimeError(int code, std::string file)
     : std::runtime_error(errorName(code)), code_(code), file_(std::move(file)) {}
 
+std::string errorCodeText(int code) {
+  return "Error " + std::to_string(code) + ": " + errorName(code);
+}
+
 std::string errorName(int code) {
   switch (code) {
     case kIllegalFunctionCall:

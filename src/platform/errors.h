@@ -38,6 +38,9 @@ class RuntimeError : public std::runtime_error {
 
 // The short English name of a run-time error code ("File not found").
 std::string errorName(int code);
+// The code with its name, as the operator is shown it ("Error 53: File not
+// found").
+std::string errorCodeText(int code);
 
 // The run-time error nearest to a failed system call's errno.
 int errorCodeFromErrno(int errnoValue);

@@ -77,6 +77,19 @@ void readSetupFile(Files& files, const std::string& name, Read read) {
   }
 }
 
+// Up to count texts, each taken by readOne, and the error that stopped the
+// reading before the last.
+template <typename ReadOne>
+SetupTexts readTexts(TextReader& reader, std::size_t count, ReadOne readOne) {
+  SetupTexts read;
+  try {
+    while (read.texts.size() < count) read.texts.push_back(readOne(reader));
+  } catch (const RuntimeError& error) {
+    read.stop = error;
+  }
+  return read;
+}
+
 }  // namespace
 
 std::string readConfigItem(TextReader& reader) {
@@ -86,32 +99,18 @@ std::string readConfigItem(TextReader& reader) {
   return readUnquotedItem(reader);
 }
 
-ConfigItems readConfigItems(TextReader& reader) {
-  ConfigItems items;
-  try {
-    while (items.texts.size() < kConfigItemNames.size()) {
-      items.texts.push_back(readConfigItem(reader));
-    }
-  } catch (const RuntimeError& error) {
-    items.stop = error;
-  }
-  return items;
+SetupTexts readConfigItems(TextReader& reader) {
+  return readTexts(reader, kConfigItemNames.size(), readConfigItem);
 }
 
-MenuFileLines readMenuFileLines(TextReader& reader) {
-  MenuFileLines lines;
-  try {
-    while (lines.texts.size() < kMenuFileLines) lines.texts.push_back(reader.readLine());
-  } catch (const RuntimeError& error) {
-    lines.stop = error;
-  }
-  return lines;
+SetupTexts readMenuFileLines(TextReader& reader) {
+  return readTexts(reader, kMenuFileLines, [](TextReader& r) { return r.readLine(); });
 }
 
 DoorConfig readConfig(Files& files) {
   DoorConfig config;
   readSetupFile(files, "KVRN.CFG", [&](TextReader& reader) {
-    const ConfigItems items = readConfigItems(reader);
+    const SetupTexts items = readConfigItems(reader);
     if (items.stop) throw *items.stop;
     const std::vector<std::string>& texts = items.texts;
     config.dropFilePath = texts[0];
@@ -126,7 +125,7 @@ DoorConfig readConfig(Files& files) {
 MenuText readMenuText(Files& files) {
   MenuText menu;
   readSetupFile(files, "MAIN.MNU", [&](TextReader& reader) {
-    const MenuFileLines lines = readMenuFileLines(reader);
+    const SetupTexts lines = readMenuFileLines(reader);
     if (lines.stop) throw *lines.stop;
     auto text = lines.texts.begin();
     for (std::string& line : menu.menuLines) line = *text++;

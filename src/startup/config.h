@@ -20,23 +20,18 @@ std::string readConfigItem(TextReader& reader);
 inline constexpr std::array<const char*, 5> kConfigItemNames = {"drop file", "port", "BBS name",
                                                                 "idle limit", "minutes allowed"};
 
-// KVRN.CFG's items as read, in their order, and the error that stopped the
-// reading before the last of them: error 62 when the file ends first. The
-// item it stopped at is the one after those read.
-struct ConfigItems {
+// The texts of a set-up file as read, in their order, at most as many as
+// the file must hold, and the error that stopped the reading before the
+// last of them: error 62 when the file ends first. The text it stopped at
+// is the one after those read.
+struct SetupTexts {
   std::vector<std::string> texts;
   std::optional<RuntimeError> stop;
 };
-ConfigItems readConfigItems(TextReader& reader);
-
-// MAIN.MNU's lines as read, at most as many as the file must hold, and the
-// error that stopped the reading before the last of them: error 62 when the
-// file ends first.
-struct MenuFileLines {
-  std::vector<std::string> texts;
-  std::optional<RuntimeError> stop;
-};
-MenuFileLines readMenuFileLines(TextReader& reader);
+// KVRN.CFG's five items.
+SetupTexts readConfigItems(TextReader& reader);
+// MAIN.MNU's seven lines.
+SetupTexts readMenuFileLines(TextReader& reader);
 
 // The five items of KVRN.CFG; the error that stops the reading ends it.
 DoorConfig readConfig(Files& files);

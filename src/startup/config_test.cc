@@ -99,7 +99,7 @@ TEST(ConfigItemTest, ReadsFiveItemsOrStopsWhereTheFileEnds) {
   for (const ReadCase& c : cases) {
     MemoryFile file(c.bytes);
     TextReader reader(file);
-    const ConfigItems items = readConfigItems(reader);
+    const SetupTexts items = readConfigItems(reader);
     EXPECT_EQ(items.texts, c.texts) << c.name;
     if (c.texts.size() < kConfigItemNames.size()) {
       ASSERT_TRUE(items.stop) << c.name;

@@ -136,7 +136,7 @@ class DoorCheck {
       return;
     }
     TextReader reader(*file);
-    const ConfigItems read = readConfigItems(reader);
+    const SetupTexts read = readConfigItems(reader);
     const std::vector<std::string>& items = read.texts;
     const int count = static_cast<int>(items.size());
     configItemsRead_ = count;
@@ -216,7 +216,7 @@ class DoorCheck {
       return;
     }
     TextReader reader(*file);
-    const MenuFileLines lines = readMenuFileLines(reader);
+    const SetupTexts lines = readMenuFileLines(reader);
     if (lines.stop && lines.stop->code() != kInputPastEnd) {
       add(Verdict::wrong, "MAIN.MNU: " + errorText(*lines.stop));
       return;

@@ -33,7 +33,7 @@ std::string endReason(Door& door, const RuntimeError& error) {
 }  // namespace
 
 std::string errorReport(const RuntimeError& error) {
-  std::string report = "Error " + std::to_string(error.code()) + ": " + errorName(error.code());
+  std::string report = errorCodeText(error.code());
   if (error.file().empty()) return report;
   std::string name = error.file();
   const std::size_t room = kReportWidth - report.size() - 3;
