@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "fakes/pseudo_terminal.h"
+#include "fakes/scratch_directory.h"
 
 namespace door {
 namespace {
@@ -16,9 +17,9 @@ using Kind = PortFacts::Kind;
 
 TEST(LinuxPortFactsTest, WhatEachKindOfPortLeadsTo) {
   const auto notOwn = [](int) { return false; };
-  char directory[] = "/tmp/kvrn-port-XXXXXX";
-  ASSERT_NE(::mkdtemp(directory), nullptr);
-  const std::string file = std::string(directory) + "/plain.txt";
+  const fakes::ScratchDirectory scratch("kvrn-port");
+  const std::string directory = scratch.string();
+  const std::string file = directory + "/plain.txt";
   std::ofstream(file) << "not a device";
   fakes::PseudoTerminal pty;
   ::setenv("KVRN_COM3", pty.slavePath().c_str(), 1);
@@ -52,7 +53,6 @@ TEST(LinuxPortFactsTest, WhatEachKindOfPortLeadsTo) {
   pty.closeMaster();
   EXPECT_FALSE(linuxPortFacts("COM3", notOwn).carrier);
   ::unsetenv("KVRN_COM3");
-  std::filesystem::remove_all(directory);
 }
 
 }  // namespace

@@ -28,8 +28,8 @@ namespace fs = std::filesystem;
 class LinuxProgramRunnerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/linux_program_runner_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::string pattern = (fs::temp_directory_path() / "linux_program_runner_test.XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     directory_ = pattern;
     previous_ = fs::current_path();
     fs::current_path(directory_);

@@ -54,7 +54,9 @@ class ConsoleScreenTest : public ::testing::Test {
   void SetUp() override {
     if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
     directory_ = scratch_.string();
-    socket_ = "kvrn-console-" + std::to_string(::getpid());
+    // The server's socket in the scratch directory, not in tmux's own
+    // directory under /tmp.
+    socket_ = directory_ + "/tmux.socket";
     ASSERT_EQ(std::system(("cp -R '" KVRN_EXAMPLES_DIR "/.' " + directory_).c_str()), 0);
   }
 
@@ -76,13 +78,13 @@ class ConsoleScreenTest : public ::testing::Test {
   }
 
   int tmux(const std::string& arguments) {
-    return std::system(("tmux -L " + socket_ + " -f /dev/null " + arguments).c_str());
+    return std::system(("tmux -S " + socket_ + " -f /dev/null " + arguments).c_str());
   }
 
   // The pane's rows as UTF-8 text, with colours when asked.
   std::vector<std::string> screen(bool colours = false) {
     return linesOf(
-        output("tmux -L " + socket_ + " capture-pane -p " + (colours ? "-e " : "") + "-t 0"));
+        output("tmux -S " + socket_ + " capture-pane -p " + (colours ? "-e " : "") + "-t 0"));
   }
 
   bool waitFor(const std::function<bool(const std::vector<std::string>&)>& shown) {

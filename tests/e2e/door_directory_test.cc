@@ -76,10 +76,12 @@ class DoorDirectory {
   }
 
  private:
-  PrivateMounts mounts_;
-  VisitFiles files_;
+  // The directories outlive the mounts on them: a directory still mounted
+  // on cannot be removed.
   fakes::ScratchDirectory door_{"kvrn-door"};
   fakes::ScratchDirectory elsewhere_{"kvrn-log"};
+  PrivateMounts mounts_;
+  VisitFiles files_;
 };
 
 class HandOffDirectoryTest : public ::testing::TestWithParam<DirectoryCase> {};
