@@ -1,7 +1,7 @@
 // A text drop file as a BBS may leave it: read as DOOR32.SYS, DOOR.SYS or
 // DORINFO1.DEF (the first byte picks which), it either fails with error 62
-// naming the file or gives a name of 25 characters, a graphics mode of 1 or
-// 2, a display flag of 0 or -1 and fields of bounded length.
+// naming the file or gives a name of 25 characters and a rate and node of
+// at most 255 bytes.
 #include <cstdint>
 #include <cstdlib>
 #include <string>

@@ -1,8 +1,10 @@
 # The test-support libraries, declared once for the tests, the fuzz targets
 # and the benchmark, whichever of them is built (none needs GoogleTest):
 #   door_fakes    in-memory devices for the door's logic, the run-time error
-#                 helper, and a pseudo-terminal and a scratch directory for
-#                 the tests of the real devices and programs;
+#                 helper, the door directory's files (drop record, KVRN.CFG,
+#                 MAIN.MNU) as bytes and a file's text, and a pseudo-terminal
+#                 and a scratch directory for the tests of the real devices
+#                 and programs;
 #   door_harness  the real programs run on pseudo-terminals in a door
 #                 directory of their own, with the bytes a caller receives.
 include_guard(GLOBAL)
@@ -10,6 +12,7 @@ include_guard(GLOBAL)
 set(support_dir ${CMAKE_CURRENT_LIST_DIR})
 
 add_library(door_fakes STATIC
+  ${support_dir}/fakes/door_files.cc
   ${support_dir}/fakes/door_fixture.cc
   ${support_dir}/fakes/fake_platform.cc
   ${support_dir}/fakes/menu_door.cc

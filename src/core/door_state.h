@@ -30,8 +30,7 @@ struct DoorOptions {
   std::string commandTail;
 };
 
-// The seven lines of MAIN.MNU: the menu's lines (menuLine1 to menuLine4),
-// then the prompts.
+// The lines of MAIN.MNU: the menu's lines, one a service, then the prompts.
 inline constexpr std::size_t kMenuLines = 4;
 // MAIN.MNU's lines in all: the menu's, the menu prompt and the two
 // request questions.

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "device/cp437.h"
+#include "device/escape_bytes.h"
 #include "device/utf8.h"
 
 namespace door {
@@ -13,19 +14,9 @@ constexpr unsigned char kLf = 10;
 constexpr unsigned char kCr = 13;
 constexpr unsigned char kEsc = 27;
 
-// rxvt ends its shifted keys with '$'.
-bool isFinal(unsigned char byte) {
-  return (byte >= 0x40 && byte <= 0x7E) || byte == '$';
-}
-// Parameters (digits, ';', '?' ...) and intermediates (blank to '/').
+// What may stand between ESC [ and the final byte.
 bool isInside(unsigned char byte) {
-  return byte >= 0x20 && byte <= 0x3F && byte != '$';
-}
-bool isParameter(unsigned char byte) {
-  return byte >= 0x30 && byte <= 0x3F;
-}
-bool isLetter(unsigned char byte) {
-  return byte >= 0x40 && byte <= 0x7E;
+  return isSequenceParameter(byte) || isSequenceIntermediate(byte);
 }
 
 }  // namespace
@@ -103,14 +94,14 @@ bool CallerInput::inSequence(unsigned char code) {
         state_ = State::kBracketed;
         break;
       }
-      if (isFinal(code)) return true;
+      if (isSequenceFinal(code)) return true;
       if (isInside(code)) state_ = State::kSequence;
       break;
     case State::kBracketed:
-      return isLetter(code);
+      return isSequenceLetter(code);
     case State::kSingleShift:
-      if (isLetter(code)) return true;
-      if (isParameter(code)) state_ = State::kSingleShift;
+      if (isSequenceLetter(code)) return true;
+      if (isSequenceParameter(code)) state_ = State::kSingleShift;
       break;
     default:
       break;

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "device/cp437.h"
+#include "device/escape_bytes.h"
 #include "device/utf8.h"
 
 namespace door {
@@ -50,17 +51,6 @@ Parsed dropped(std::size_t used) {
 }
 Parsed made(std::size_t used, std::optional<Key> key) {
   return {true, used, key};
-}
-
-bool isParameter(unsigned char byte) {
-  return byte >= 0x30 && byte <= 0x3F;
-}
-bool isIntermediate(unsigned char byte) {
-  return byte >= 0x20 && byte <= 0x2F && byte != '$';
-}
-// rxvt ends shifted keys with '$'.
-bool isFinal(unsigned char byte) {
-  return (byte >= 0x40 && byte <= 0x7E) || byte == '$';
 }
 
 bool onlyNumbers(std::string_view parameters) {
@@ -182,24 +172,25 @@ Parsed parseControlSequence(std::string_view bytes, std::size_t start) {
     return dropped(start + 2);
   }
   std::size_t end = start;
-  while (end < bytes.size() && isParameter(bytes[end])) ++end;
-  while (end < bytes.size() && isIntermediate(bytes[end])) ++end;
+  while (end < bytes.size() && isSequenceParameter(bytes[end])) ++end;
+  while (end < bytes.size() && isSequenceIntermediate(bytes[end])) ++end;
   if (end == bytes.size()) {
     return end > kLongestSequence ? Parsed{true, end, std::nullopt, true} : incomplete();
   }
   const unsigned char final = bytes[end];
   // A byte that cannot stand here ends the broken sequence and counts anew.
-  if (!isFinal(final)) return dropped(end);
+  if (!isSequenceFinal(final)) return dropped(end);
   return made(end + 1, controlSequenceKey(bytes.substr(start, end - start), final));
 }
 
 // ESC O was read (cursor keys in application mode, F1 to F4).
 Parsed parseSingleShift(std::string_view bytes, std::size_t start) {
   std::size_t end = start;
-  while (end < bytes.size() && end - start < kLongestSequence && isParameter(bytes[end])) ++end;
+  while (end < bytes.size() && end - start < kLongestSequence && isSequenceParameter(bytes[end]))
+    ++end;
   if (end == bytes.size()) return incomplete();
   const unsigned char final = bytes[end];
-  if (!isFinal(final) || final == '$') return dropped(end);
+  if (!isSequenceLetter(final)) return dropped(end);
   return made(end + 1, letterKey(final));
 }
 
@@ -266,9 +257,9 @@ void KeyDecoder::takeKeys(std::vector<Key>& keys) {
 // up to and with its final byte.
 bool KeyDecoder::skippedRest(unsigned char byte) {
   if (!skipping_) return false;
-  if (isParameter(byte) || isIntermediate(byte)) return true;
+  if (isSequenceParameter(byte) || isSequenceIntermediate(byte)) return true;
   skipping_ = false;
-  return isFinal(byte);
+  return isSequenceFinal(byte);
 }
 
 std::vector<Key> KeyDecoder::expire() {

@@ -17,12 +17,6 @@ namespace {
 constexpr char kHandOffFile[] = "PENDQ.DAT";
 constexpr char kUnsentFile[] = "UNSENT.LOG";
 
-std::string errorText(const RuntimeError& error) {
-  std::string text = errorCodeText(error.code());
-  if (!error.file().empty()) text += " (" + error.file() + ")";
-  return text;
-}
-
 // The line goes in one write, so that nodes appending to one file at the
 // same moment cannot tear each other's lines. The close is checked: a line
 // that never reached the disk is an error.

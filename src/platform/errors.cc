@@ -11,6 +11,12 @@ std::string errorCodeText(int code) {
   return "Error " + std::to_string(code) + ": " + errorName(code);
 }
 
+std::string errorText(const RuntimeError& error) {
+  std::string text = errorCodeText(error.code());
+  if (!error.file().empty()) text += " (" + error.file() + ")";
+  return text;
+}
+
 std::string errorName(int code) {
   switch (code) {
     case kIllegalFunctionCall:

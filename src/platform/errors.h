@@ -23,8 +23,10 @@ enum ErrorCode : int {
   kPathNotFound = 76,
 };
 
-// Every failed platform, file or number operation. Only the error trap
-// catches it.
+// Every failed platform, file or number operation. A routine catches it
+// where a failure has an answer of its own (the directory check's line, a
+// request kept in UNSENT.LOG, a batch file read without its "#!" line);
+// everywhere else it reaches the error trap, which ends the visit.
 class RuntimeError : public std::runtime_error {
  public:
   explicit RuntimeError(int code, std::string file = {});
@@ -41,6 +43,10 @@ std::string errorName(int code);
 // The code with its name, as the operator is shown it ("Error 53: File not
 // found").
 std::string errorCodeText(int code);
+
+// The code with its name, then the file when the error names one: "Error
+// 53: File not found (HELP.INF)".
+std::string errorText(const RuntimeError& error);
 
 // The run-time error nearest to a failed system call's errno.
 int errorCodeFromErrno(int errnoValue);

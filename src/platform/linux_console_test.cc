@@ -130,14 +130,8 @@ class LinuxConsoleOnTerminalTest : public ::testing::Test {
     return drawn_;
   }
 
-  termios settingsNow() {
-    termios settings{};
-    EXPECT_EQ(::tcgetattr(pty_.slave(), &settings), 0);
-    return settings;
-  }
-
   void expectSettingsAsFound() {
-    const termios now = settingsNow();
+    const termios now = pty_.settings();
     EXPECT_EQ(now.c_iflag, found_.c_iflag);
     EXPECT_EQ(now.c_oflag, found_.c_oflag);
     EXPECT_EQ(now.c_cflag, found_.c_cflag);
@@ -156,7 +150,7 @@ class LinuxConsoleOnTerminalTest : public ::testing::Test {
 TEST_F(LinuxConsoleOnTerminalTest, RawWhileOpenAndGivenBackExactly) {
   {
     LinuxConsole console(pty_.slave(), "xterm");
-    const termios raw = settingsNow();
+    const termios raw = pty_.settings();
     EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
     EXPECT_EQ(raw.c_oflag & OPOST, 0u);
     EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);

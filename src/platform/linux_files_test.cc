@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "fakes/door_files.h"
 #include "fakes/raised_error.h"
 #include "fakes/scratch_directory.h"
 #include "platform/errors.h"
@@ -16,6 +17,7 @@
 namespace door {
 namespace {
 
+using fakes::fileText;
 using fakes::raisedBy;
 using fakes::RaisedError;
 
@@ -28,17 +30,10 @@ class LinuxFilesTest : public ::testing::Test {
     previous_ = fs::current_path();
     fs::current_path(directory_.path());
   }
-  void TearDown() override {
-    fs::current_path(previous_);
-  }
+  void TearDown() override { fs::current_path(previous_); }
 
   static void writeFile(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
-  }
-  static std::string fileText(const std::string& name) {
-    std::ostringstream text;
-    text << std::ifstream(name, std::ios::binary).rdbuf();
-    return text.str();
   }
   std::string readAll(const std::string& name) {
     auto file = files_.openForReading(name);
@@ -119,8 +114,9 @@ TEST_F(LinuxFilesTest, AReadOnlyRecordFileOfAnotherUserIsRead) {
   writeFile("CALLER.DAT", std::string(128, 'r'));
   fs::permissions("CALLER.DAT",
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  fs::permissions(directory_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(directory_.path(), fs::perms::owner_all | fs::perms::group_read |
+                                         fs::perms::group_exec | fs::perms::others_read |
+                                         fs::perms::others_exec);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {

@@ -45,14 +45,8 @@ class LinuxKeyboardTest : public ::testing::Test {
     return keys;
   }
 
-  termios settingsNow() {
-    termios settings{};
-    EXPECT_EQ(::tcgetattr(pty_.slave(), &settings), 0);
-    return settings;
-  }
-
   bool settingsAsFound() {
-    const termios now = settingsNow();
+    const termios now = pty_.settings();
     return now.c_iflag == found_.c_iflag && now.c_oflag == found_.c_oflag &&
            now.c_cflag == found_.c_cflag && now.c_lflag == found_.c_lflag &&
            std::memcmp(now.c_cc, found_.c_cc, sizeof now.c_cc) == 0;
@@ -116,7 +110,7 @@ TEST_F(LinuxKeyboardTest, InputSettingsWhileOpenGivenBackAfter) {
   {
     LinuxKeyboard keyboard(pty_.slave());
     keyboard.startReading();
-    const termios now = settingsNow();
+    const termios now = pty_.settings();
     EXPECT_EQ(now.c_lflag & (ICANON | ECHO | ISIG), 0u);
     EXPECT_EQ(now.c_iflag & (ICRNL | IXON), 0u);
   }
@@ -128,15 +122,15 @@ TEST_F(LinuxKeyboardTest, InputSettingsWhileOpenGivenBackAfter) {
 TEST_F(LinuxKeyboardTest, SharesTheTerminalWithTheConsole) {
   {
     LinuxConsole console(pty_.slave(), "xterm");
-    const termios raw = settingsNow();
+    const termios raw = pty_.settings();
     {
       LinuxKeyboard keyboard(pty_.slave());
       keyboard.startReading();
       press(keyboard, "k");
       EXPECT_EQ(keyboard.keyboardPoll(), "k");
     }
-    EXPECT_EQ(settingsNow().c_lflag, raw.c_lflag);
-    EXPECT_EQ(settingsNow().c_oflag, raw.c_oflag);
+    EXPECT_EQ(pty_.settings().c_lflag, raw.c_lflag);
+    EXPECT_EQ(pty_.settings().c_oflag, raw.c_oflag);
   }
   EXPECT_TRUE(settingsAsFound());
 }

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "device/screen_model.h"
+#include "fakes/door_files.h"
 #include "fakes/fake_platform.h"
 #include "fakes/process_end.h"
 #include "platform/errors.h"
@@ -44,11 +45,6 @@ class LinuxProgramRunnerTest : public ::testing::Test {
   static void writeScript(const std::string& name, const std::string& text) {
     std::ofstream(name, std::ios::binary) << text;
     ::chmod(name.c_str(), 0755);
-  }
-  static std::string fileText(const std::string& name) {
-    std::ostringstream text;
-    text << std::ifstream(name, std::ios::binary).rdbuf();
-    return text.str();
   }
   static int openDescriptors() {
     int count = 0;
@@ -82,6 +78,7 @@ class LinuxProgramRunnerTest : public ::testing::Test {
   fs::path previous_;
 };
 
+using fakes::fileText;
 using Words = std::vector<std::string>;
 
 const char kRecordArguments[] = "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > args.txt\n";

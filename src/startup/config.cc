@@ -37,7 +37,9 @@ std::string readQuotedItem(TextReader& reader) {
   return value;
 }
 
-std::string trimmed(const std::string& value) {
+// Blanks and TABs before the item go, blanks after it: a TAB before the
+// comma stays part of the item.
+std::string trimmedOfBlanksAndLeadingTabs(const std::string& value) {
   const std::size_t first = value.find_first_not_of(" \t");
   if (first == std::string::npos) return {};
   const std::size_t last = value.find_last_not_of(' ');
@@ -61,7 +63,7 @@ std::string readUnquotedItem(TextReader& reader) {
     value += static_cast<char>(byte);
     if (value.size() == kMaxTextBytes) break;
   }
-  return trimmed(value);
+  return trimmedOfBlanksAndLeadingTabs(value);
 }
 
 // Reads a whole file of the door's set-up; a read past its end names it.

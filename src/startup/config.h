@@ -28,14 +28,14 @@ struct SetupTexts {
   std::vector<std::string> texts;
   std::optional<RuntimeError> stop;
 };
-// KVRN.CFG's five items.
+// KVRN.CFG's items, as many as kConfigItemNames names.
 SetupTexts readConfigItems(TextReader& reader);
-// MAIN.MNU's seven lines.
+// MAIN.MNU's lines, kMenuFileLines of them.
 SetupTexts readMenuFileLines(TextReader& reader);
 
-// The five items of KVRN.CFG; the error that stops the reading ends it.
+// The items of KVRN.CFG; the error that stops the reading ends it.
 DoorConfig readConfig(Files& files);
-// The seven lines of MAIN.MNU.
+// The lines of MAIN.MNU.
 MenuText readMenuText(Files& files);
 
 }  // namespace door

@@ -53,7 +53,8 @@ std::string plain(std::string text) {
   return text;
 }
 
-std::string errorText(const RuntimeError& error) {
+// An error inside a check line's sentence: "error 53, File not found".
+std::string errorInLine(const RuntimeError& error) {
   return "error " + std::to_string(error.code()) + ", " + errorName(error.code());
 }
 
@@ -152,7 +153,7 @@ class DoorCheck {
     const std::string item =
         "KVRN.CFG item " + std::to_string(index + 1) + ", " + kConfigItemNames[index] + ": ";
     if (error.code() != kInputPastEnd) {
-      add(Verdict::wrong, item + errorText(error));
+      add(Verdict::wrong, item + errorInLine(error));
       return;
     }
     add(Verdict::missing, item +
@@ -218,7 +219,7 @@ class DoorCheck {
     TextReader reader(*file);
     const SetupTexts lines = readMenuFileLines(reader);
     if (lines.stop && lines.stop->code() != kInputPastEnd) {
-      add(Verdict::wrong, "MAIN.MNU: " + errorText(*lines.stop));
+      add(Verdict::wrong, "MAIN.MNU: " + errorInLine(*lines.stop));
       return;
     }
     const std::size_t read = lines.texts.size();
@@ -256,7 +257,7 @@ class DoorCheck {
       if (error.code() == kFileNotFound || error.code() == kPathNotFound) {
         checkAbsentDropFile(item, path, kind, error);
       } else {
-        add(Verdict::wrong, item + errorText(error));
+        add(Verdict::wrong, item + errorInLine(error));
       }
       return;
     }
@@ -265,7 +266,7 @@ class DoorCheck {
       caller = readCaller(devices_.files, path);
     } catch (const RuntimeError& error) {
       add(Verdict::wrong,
-          item + std::string(kind.shownAs) + ", " + errorText(error) + " at start-up");
+          item + std::string(kind.shownAs) + ", " + errorInLine(error) + " at start-up");
       return;
     }
     if (!numberIn(caller.baudText)) {
@@ -315,7 +316,7 @@ class DoorCheck {
                                          "mode";
     if (!options_.dropFile) {
       if (!text && error.code() == kPathNotFound) {
-        add(Verdict::wrong, item + std::string(kind.shownAs) + ", " + errorText(error) +
+        add(Verdict::wrong, item + std::string(kind.shownAs) + ", " + errorInLine(error) +
                                 " at start-up: its directory is not there");
       } else {
         add(Verdict::missing, item + "not found; " + withoutIt);
@@ -496,7 +497,7 @@ class DoorCheck {
             "KVRN3.BAT: not found; restore requests are taken and kept in "
             "UNSENT.LOG");
       } else {
-        add(Verdict::wrong, "KVRN3.BAT: " + errorText(error));
+        add(Verdict::wrong, "KVRN3.BAT: " + errorInLine(error));
       }
       return;
     }
@@ -557,7 +558,7 @@ class DoorCheck {
     if (error.code() == kFileNotFound) {
       add(Verdict::missing, item + "not found; " + consequence);
     } else {
-      add(Verdict::wrong, item + errorText(error) + "; " + consequence);
+      add(Verdict::wrong, item + errorInLine(error) + "; " + consequence);
     }
   }
 

@@ -21,7 +21,7 @@ bool isBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
-std::string trimmed(std::string_view text) {
+std::string trimmedOfBlanksAndTabs(std::string_view text) {
   while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
   return std::string(text);
@@ -44,7 +44,7 @@ std::vector<std::string> readFields(Files& files, const std::string& path, std::
   bool afterCr = false;
   std::array<char, 4096> buffer;
   auto endLine = [&] {
-    fields.push_back(trimmed(line));
+    fields.push_back(trimmedOfBlanksAndTabs(line));
     line.clear();
     lineStarted = false;
   };

@@ -33,12 +33,9 @@ std::string endReason(Door& door, const RuntimeError& error) {
 }  // namespace
 
 std::string errorReport(const RuntimeError& error) {
-  std::string report = errorCodeText(error.code());
-  if (error.file().empty()) return report;
-  std::string name = error.file();
-  const std::size_t room = kReportWidth - report.size() - 3;
-  if (name.size() > room) name = name.substr(0, room - 3) + "...";
-  return report + " (" + name + ")";
+  const std::size_t room = kReportWidth - errorCodeText(error.code()).size() - 3;
+  if (error.file().size() <= room) return errorText(error);
+  return errorText(RuntimeError(error.code(), error.file().substr(0, room - 3) + "..."));
 }
 
 int runTrapped(const std::function<int()>& program,

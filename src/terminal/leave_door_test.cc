@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "fakes/door_fixture.h"
 #include "terminal/line_editor.h"
 #include "terminal/output.h"
@@ -63,31 +67,39 @@ TEST(LeaveDoorTest, TimeOverWhenTheGoodbyeGoesOutEndsWithoutTheWait) {
   EXPECT_EQ(f.fake.clock.steadyMillis(), 61'000);
 }
 
-TEST(LeaveDoorTest, F8InTheWaitFromOrdinaryFlowStartsTheGoodbyeAgain) {
-  DoorFixture f({.ansi = false});
-  f.fake.clock.at(1000, [&] { f.fake.keyboard.pressF8(); });
-  EXPECT_TRUE(f.ends([&] { leaveDoor(f.door); }));
-  EXPECT_EQ(f.fake.serial.sent, kGoodbye + "Example BBS\r\n" + kGoodbye + "Example BBS\r\n");
-  EXPECT_EQ(f.fake.clock.steadyMillis(), 4000);
-}
-
-TEST(LeaveDoorTest, F8WhileTheF8GoodbyeWaitsIsHeld) {
-  DoorFixture f({.ansi = false});
-  f.fake.keyboard.pressF8();
-  f.fake.clock.at(1000, [&] { f.fake.keyboard.pressF8(); });
-  f.fake.clock.at(2000, [&] { f.fake.keyboard.pressF8(); });
-  EXPECT_TRUE(f.ends([&] { pollEvents(f.door); }));
-  EXPECT_EQ(f.fake.serial.sent, kGoodbye + "Example BBS\r\n");
-  EXPECT_EQ(f.fake.clock.steadyMillis(), 3000);
-}
-
-TEST(LeaveDoorTest, F8WhileTypingDropsTheLine) {
-  DoorFixture f({.ansi = false});
-  f.fake.keyboard.type("ab");
-  f.fake.clock.at(500, [&] { f.fake.keyboard.pressF8(); });
-  EXPECT_TRUE(f.ends([&] { editLine(f.door); }));
-  EXPECT_EQ(f.fake.serial.sent, "ab" + kGoodbye + "Example BBS\r\n");
-  EXPECT_EQ(f.fake.clock.steadyMillis(), 3500);
+// F8 presses made at the moments given (0: before the action starts): one
+// in the goodbye's wait of an ordinary leave starts the goodbye again, one
+// while F8's own goodbye waits is held, and one while typing drops the line.
+TEST(LeaveDoorTest, F8PressesInTheGoodbyeAndWhileTyping) {
+  struct Case {
+    std::string name;
+    std::string typed;
+    std::vector<std::int64_t> pressesAt;
+    void (*action)(Door&);
+    std::string sent;
+    std::int64_t endMillis;
+  };
+  const std::string goodbye = kGoodbye + "Example BBS\r\n";
+  const Case cases[] = {
+      {"F8 in the wait of an ordinary leave", "", {1000}, leaveDoor, goodbye + goodbye, 4000},
+      {"F8 while the F8 goodbye waits", "", {0, 1000, 2000}, pollEvents, goodbye, 3000},
+      {"F8 while typing", "ab", {500}, [](Door& door) { editLine(door); }, "ab" + goodbye, 3500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorFixture f({.ansi = false});
+    f.fake.keyboard.type(c.typed);
+    for (const std::int64_t at : c.pressesAt) {
+      if (at == 0) {
+        f.fake.keyboard.pressF8();
+      } else {
+        f.fake.clock.at(at, [&] { f.fake.keyboard.pressF8(); });
+      }
+    }
+    EXPECT_TRUE(f.ends([&] { c.action(f.door); }));
+    EXPECT_EQ(f.fake.serial.sent, c.sent);
+    EXPECT_EQ(f.fake.clock.steadyMillis(), c.endMillis);
+  }
 }
 
 // An F8 during start-up, before the allowance is set, must not read as the

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "device/cp437.h"
+#include "fakes/door_files.h"
 #include "fakes/scratch_directory.h"
 #include "fakes/text_lines.h"
 #include "startup/profiles.h"
@@ -34,13 +35,7 @@ std::string output(const std::string& command) {
   return text;
 }
 
-std::string fileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
+using fakes::fileText;
 using fakes::linesOf;
 
 std::string trimmedRight(std::string text) {

@@ -17,13 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string contentOf(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 void writeText(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << text;
@@ -32,7 +25,7 @@ void writeText(const fs::path& path, const std::string& text) {
 // The example restoring KVRN3.BAT with its settings pointed at the test's
 // own archive and download directories, as an operator sets it up.
 std::string restoreScript(const fs::path& archive, const fs::path& downloads) {
-  std::istringstream lines(contentOf(fs::path(KVRN_EXAMPLES_DIR) / "restore" / "KVRN3.BAT"));
+  std::istringstream lines(fileText(fs::path(KVRN_EXAMPLES_DIR) / "restore" / "KVRN3.BAT"));
   std::string script;
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("ARCHIVE=", 0) == 0) line = "ARCHIVE=" + archive.string();
@@ -108,7 +101,7 @@ TEST_P(RestoreScriptTest, RequestCopiesOrRefuses) {
     EXPECT_EQ(downloaded, std::vector<std::string>{});
   } else {
     EXPECT_EQ(downloaded, std::vector<std::string>{c.restored});
-    EXPECT_EQ(contentOf(tree.downloads() / c.restored), c.content);
+    EXPECT_EQ(fileText(tree.downloads() / c.restored), c.content);
   }
   const std::optional<std::string> log = visit.door().readFile("RESTORE.LOG");
   ASSERT_TRUE(log);
@@ -118,25 +111,24 @@ TEST_P(RestoreScriptTest, RequestCopiesOrRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(
     ArchiveRequests, RestoreScriptTest,
-    ::testing::Values(
-        ScriptCase{"FromAVolume", "GAME.ZIP", "VOL7", "GAME.ZIP", "game from volume 7",
-                   "Restored GAME.ZIP from VOL7/GAME.ZIP"},
-        ScriptCase{"LetterCaseIgnored", "top.zip", "", "TOP.ZIP", "top of the archive",
-                   "Restored TOP.ZIP from TOP.ZIP"},
-        ScriptCase{"NotInTheVolume", "TOP.ZIP", "vol7", nullptr, nullptr,
-                   "Not restored: no file 'TOP.ZIP' in volume VOL7"},
-        ScriptCase{"PathInTheName", "../SECRET.TXT", "", nullptr, nullptr,
-                   "Not restored: file name '../SECRET.TXT' holds a '/'"},
-        ScriptCase{"HiddenName", ".HIDDEN", "", nullptr, nullptr,
-                   "Not restored: file name '.HIDDEN' begins with a '.'"},
-        ScriptCase{"PathInTheVolume", "GAME.ZIP", "../outside", nullptr, nullptr,
-                   "Not restored: volume '../outside' holds a '/'"},
-        ScriptCase{"LinkOutOfTheArchive", "LINK.ZIP", "", nullptr, nullptr,
-                   "Not restored: 'LINK.ZIP' leads outside the archive"},
-        ScriptCase{"VolumeOutOfTheArchive", "GAME.ZIP", "OUTVOL", nullptr, nullptr,
-                   "Not restored: 'GAME.ZIP' leads outside the archive"},
-        ScriptCase{"NameOfTwoWords", "MY GAME.ZIP", "VOL7", nullptr, nullptr,
-                   "Not restored: a file name must be one word"}),
+    ::testing::Values(ScriptCase{"FromAVolume", "GAME.ZIP", "VOL7", "GAME.ZIP",
+                                 "game from volume 7", "Restored GAME.ZIP from VOL7/GAME.ZIP"},
+                      ScriptCase{"LetterCaseIgnored", "top.zip", "", "TOP.ZIP",
+                                 "top of the archive", "Restored TOP.ZIP from TOP.ZIP"},
+                      ScriptCase{"NotInTheVolume", "TOP.ZIP", "vol7", nullptr, nullptr,
+                                 "Not restored: no file 'TOP.ZIP' in volume VOL7"},
+                      ScriptCase{"PathInTheName", "../SECRET.TXT", "", nullptr, nullptr,
+                                 "Not restored: file name '../SECRET.TXT' holds a '/'"},
+                      ScriptCase{"HiddenName", ".HIDDEN", "", nullptr, nullptr,
+                                 "Not restored: file name '.HIDDEN' begins with a '.'"},
+                      ScriptCase{"PathInTheVolume", "GAME.ZIP", "../outside", nullptr, nullptr,
+                                 "Not restored: volume '../outside' holds a '/'"},
+                      ScriptCase{"LinkOutOfTheArchive", "LINK.ZIP", "", nullptr, nullptr,
+                                 "Not restored: 'LINK.ZIP' leads outside the archive"},
+                      ScriptCase{"VolumeOutOfTheArchive", "GAME.ZIP", "OUTVOL", nullptr, nullptr,
+                                 "Not restored: 'GAME.ZIP' leads outside the archive"},
+                      ScriptCase{"NameOfTwoWords", "MY GAME.ZIP", "VOL7", nullptr, nullptr,
+                                 "Not restored: a file name must be one word"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "fakes/door_files.h"
 #include "platform/errors.h"
 #include "program/start_door.h"
 #include "startup/profiles.h"
@@ -16,24 +17,15 @@ std::string numberItem(float value) {
   return text.str();
 }
 
-// The BBS's 128-byte caller record.
-std::string dropRecord(const Visit& visit) {
-  std::string record(128, ' ');
-  record.replace(0, 2, visit.sysopDisplay ? "-1" : " 0");
-  record[11] = visit.ansi ? 'Y' : 'N';
-  record.replace(18, 5, " 2400");
-  record.replace(84, 12, "Ada Lovelace");
-  return record;
-}
-
 }  // namespace
 
 void writeDoorFiles(FakeFiles& files, const Visit& visit) {
-  files.contents["KVRN.CFG"] = "CALLER.DAT\r\nCOM2\r\nExample BBS\r\n" + visit.idleLimitText +
-                               "\r\n" + numberItem(visit.allowedMinutes) + "\r\n";
-  files.contents["MAIN.MNU"] =
-      "1) Help\r\n2) Files\r\n3) Restore\r\n4) Leave\r\nChoice?\r\nFile name?\r\nVolume?\r\n";
-  files.contents["CALLER.DAT"] = dropRecord(visit);
+  files.contents["KVRN.CFG"] = configText(
+      {.idleMinutes = visit.idleLimitText, .allowedMinutes = numberItem(visit.allowedMinutes)});
+  files.contents["MAIN.MNU"] = menuText(
+      {{"1) Help", "2) Files", "3) Restore", "4) Leave", "Choice?", "File name?", "Volume?"}});
+  files.contents["CALLER.DAT"] = dropRecord(
+      {.displayFlag = visit.sysopDisplay ? "-1" : " 0", .ansi = visit.ansi, .rate = " 2400"});
   files.contents["KVRN3.BAT"] = "";
 }
 
