@@ -1,5 +1,5 @@
-# Install and package: the two programs, their manual page, the example
-# door directory, the licence and the change log, laid out as a Debian
+# Install and package: the two programs, their manual page, the guides,
+# the example door directory, the licence and the change log, laid out as a Debian
 # package lays them out.
 #
 #   cmake --install build [--prefix P] [--strip]
@@ -57,6 +57,8 @@ add_custom_target(change_log ALL DEPENDS "${kvrn_packaging_dir}/changelog.gz")
 
 install(FILES README.md "${kvrn_packaging_dir}/copyright" "${kvrn_packaging_dir}/changelog.gz"
         DESTINATION "${KVRN_DOC_DIR}")
+# The guides keep their folder beside the README, so its links hold.
+install(DIRECTORY docs/ DESTINATION "${KVRN_DOC_DIR}/docs")
 install(DIRECTORY examples/ DESTINATION "${KVRN_DOC_DIR}/examples"
         REGEX "/(try|[^/]*\\.BAT)$"
         PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE

@@ -218,18 +218,19 @@ INSTANTIATE_TEST_SUITE_P(
                                   "                   Sorry No Wildcard Characters", 25}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The README's loop that hands UNSENT.LOG to the batch file, as it stands
-// there, run on kept requests whose answers hold what a shell would expand:
+// The operator's guide's loop that hands UNSENT.LOG to the batch file, as
+// it stands there, run on kept requests whose answers hold what a shell would expand:
 // each word reaches the batch file as the caller typed it.
-TEST(ReplayLoopTest, TheReadmesLoopHandsEveryRequestOverAsTyped) {
-  std::ifstream readme(std::filesystem::path(KVRN_EXAMPLES_DIR) / ".." / "README.md");
+TEST(ReplayLoopTest, TheGuidesLoopHandsEveryRequestOverAsTyped) {
+  std::ifstream guide(std::filesystem::path(KVRN_EXAMPLES_DIR) / ".." / "docs" /
+                      "operator-guide.md");
   std::string loop;
-  for (std::string line; std::getline(readme, line);) {
+  for (std::string line; std::getline(guide, line);) {
     if (loop.empty() && line != "    mv UNSENT.LOG UNSENT.OLD &&") continue;
     if (line.empty()) break;
     loop += line.substr(4) + "\n";
   }
-  ASSERT_FALSE(loop.empty()) << "no replay loop in the README";
+  ASSERT_FALSE(loop.empty()) << "no replay loop in the operator's guide";
 
   fakes::ScratchDirectory directory("kvrn-replay");
   const auto write = [&](const std::string& name, const std::string& bytes) {

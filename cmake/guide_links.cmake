@@ -1,0 +1,92 @@
+# Checks the links between the guides (run by ctest as GuideLinks): every
+# link of README.md and docs/ that is no web address names a file that is
+# there and, after a '#', a heading of that file, as the web page of the
+# repository names its headings: letters in lower case, blanks as '-',
+# punctuation left out.
+cmake_minimum_required(VERSION 3.20)
+# Stands for "](", the start of a link's target, in the text read.
+string(ASCII 1 link_start)
+
+# The anchor a heading gets.
+function(heading_anchor heading out)
+  string(STRIP "${heading}" text)
+  string(TOLOWER "${text}" text)
+  # Punctuation is dropped ("[", "]" and ";" are gone already); letters,
+  # digits, '-', '_' and blanks stay, and so do the bytes beyond ASCII.
+  string(REGEX REPLACE "[!\"#$%&'()*+,./:<=>?@\\^`{|}~]" "" text "${text}")
+  string(REPLACE " " "-" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# A file's text with what a CMake list takes apart at, or holds together
+# (";", "[", "]"), left out: a line or a link is then one item.
+function(read_plain file out)
+  file(READ "${file}" text)
+  string(REPLACE "](" "${link_start}" text "${text}")
+  string(REGEX REPLACE "[][;]" "" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The anchors of a file's headings, those inside fenced blocks left out.
+function(file_anchors file out)
+  read_plain("${file}" text)
+  string(REPLACE "\n" ";" lines "${text}")
+  set(anchors "")
+  set(fenced FALSE)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^```")
+      if(fenced)
+        set(fenced FALSE)
+      else()
+        set(fenced TRUE)
+      endif()
+    elseif(NOT fenced AND line MATCHES "^#+ (.*)$")
+      heading_anchor("${CMAKE_MATCH_1}" anchor)
+      list(APPEND anchors "${anchor}")
+    endif()
+  endforeach()
+  set(${out} "${anchors}" PARENT_SCOPE)
+endfunction()
+
+file(GLOB_RECURSE guides RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/docs/*.md")
+list(PREPEND guides README.md)
+set(faults "")
+foreach(guide IN LISTS guides)
+  read_plain("${SOURCE_DIR}/${guide}" text)
+  string(REGEX MATCHALL "${link_start}[^)\n ]+\\)" links "${text}")
+  get_filename_component(guide_dir "${SOURCE_DIR}/${guide}" DIRECTORY)
+  foreach(link IN LISTS links)
+    string(REGEX REPLACE "^${link_start}(.*)\\)$" "\\1" target "${link}")
+    if(target MATCHES "^[a-z]+:")
+      continue()
+    endif()
+    set(path "")
+    set(anchor "")
+    if(target MATCHES "^([^#]*)#(.*)$")
+      set(path "${CMAKE_MATCH_1}")
+      set(anchor "${CMAKE_MATCH_2}")
+    else()
+      set(path "${target}")
+    endif()
+    if(path STREQUAL "")
+      set(file "${SOURCE_DIR}/${guide}")
+    else()
+      get_filename_component(file "${guide_dir}/${path}" ABSOLUTE)
+    endif()
+    if(NOT EXISTS "${file}")
+      string(APPEND faults "  ${guide}: ${target}: no such file\n")
+      continue()
+    endif()
+    if(anchor STREQUAL "")
+      continue()
+    endif()
+    file_anchors("${file}" anchors)
+    if(NOT anchor IN_LIST anchors)
+      string(APPEND faults "  ${guide}: ${target}: no such heading\n")
+    endif()
+  endforeach()
+endforeach()
+
+if(faults)
+  message(FATAL_ERROR "Links in the guides that lead nowhere:\n${faults}")
+endif()
