@@ -52,6 +52,10 @@ struct VisitLogState {
   // What began the end of the visit ("choice 4", "F8", ...); the first one
   // counts, as a goodbye cut short by the time limit still ended by choice 4.
   std::string endReason;
+  // Lines the log did not take since the last one it did, and why the last
+  // of them did not go; the next line that goes says so first.
+  std::size_t linesLeftOut = 0;
+  std::string leftOutBecause;
 };
 
 // The caller's name without the blanks and zero bytes that pad its field.

@@ -90,14 +90,42 @@ void reportToSystemLog(Door& door, SystemLog::Priority priority, const std::stri
   }
 }
 
-void logEvent(Door& door, const std::string& event) {
-  if (!door.state.visitLog.open) return;
+namespace {
+
+std::string linesText(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " line" : " lines");
+}
+
+// One line after the program and node; false when the log did not take it.
+bool appendEventLine(Door& door, const std::string& event) {
   std::string line = door.log.timeStamp() + " " + door.profile.program + "[" +
                      std::to_string(door.log.processId()) + "]";
   if (!door.state.caller.node.empty()) line += " node " + escaped(door.state.caller.node);
   line += ": " + event;
   const std::string fault = door.log.appendLine(line);
-  if (!fault.empty()) noteFault(door, fault);
+  if (fault.empty()) return true;
+  noteFault(door, fault);
+  door.state.visitLog.leftOutBecause = fault;
+  return false;
+}
+
+}  // namespace
+
+// A log that stopped taking lines (a FIFO's reader that stalled, a full
+// disk) loses them, never holds the visit; the first line it takes again
+// says how many went missing before it.
+void logEvent(Door& door, const std::string& event) {
+  VisitLogState& log = door.state.visitLog;
+  if (!log.open) return;
+  if (log.linesLeftOut > 0) {
+    if (!appendEventLine(door, "visit log: " + linesText(log.linesLeftOut) +
+                                   " before this one not written (" + log.leftOutBecause + ")")) {
+      ++log.linesLeftOut;
+      return;
+    }
+    log.linesLeftOut = 0;
+  }
+  if (!appendEventLine(door, event)) ++log.linesLeftOut;
 }
 
 void logVisitStart(Door& door) {
@@ -116,6 +144,13 @@ void logVisitEnd(Door& door) {
   try {
     const std::string& reason = door.state.visitLog.endReason;
     logEvent(door, "end " + (reason.empty() ? std::string("unknown") : reason));
+    const VisitLogState& log = door.state.visitLog;
+    if (log.linesLeftOut > 0) {
+      reportToSystemLog(door, SystemLog::Priority::warning,
+                        "visit log: the visit's last " + linesText(log.linesLeftOut) +
+                            " not written (" + log.leftOutBecause +
+                            "): " + quotedForLog(door.state.options.logPath.value_or("")));
+    }
     showVisitLogFault(door);
   } catch (...) {
   }

@@ -234,6 +234,47 @@ TEST(VisitLogTest, ALogThatCannotBeWrittenIsShownOnceAndChangesNothingForTheCall
   }
 }
 
+// A log that stops taking lines costs them, never the visit: the first
+// line it takes again says how many went missing before it, and lines
+// still missing at the end go to the system log.
+TEST(VisitLogTest, LinesTheLogDidNotTakeAreCountedInTheNextLineThatGoes) {
+  const std::string missing = " before this one not written (not taking lines now)";
+  const struct {
+    std::string keys;
+    std::size_t refused;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"4\r", 1, {kStamp + "visit log: 1 line" + missing, kStamp + "end choice 4"}},
+      // The note is a line too: not taken, it counts with the rest.
+      {"3\rGAME.ZIP\rVOL7\rN\r4\r",
+       2,
+       {kStamp + "visit log: 2 lines" + missing, kStamp + "end choice 4"}},
+  };
+  for (const auto& c : cases) {
+    FakePlatform fake;
+    writeDoorDirectory(fake);
+    fake.log.appendsRefused = c.refused;
+    fake.serial.feed(c.keys);
+    EXPECT_EQ(loggedVisit(fake), c.lines) << c.keys;
+    const std::vector<std::string> messages = fake.systemLog.texts();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0], "visit log not written (not taking lines now): \"/var/log/kvrn.log\"");
+    for (const std::string& message : messages)
+      EXPECT_FALSE(message.starts_with("visit log: ")) << message;
+  }
+
+  FakePlatform stalled;
+  writeDoorDirectory(stalled);
+  stalled.log.appendsRefused = 100;
+  stalled.serial.feed("4\r");
+  EXPECT_TRUE(loggedVisit(stalled).empty());
+  const std::vector<std::string> messages = stalled.systemLog.texts();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[1],
+            "visit log: the visit's last 2 lines not written (not taking lines now): "
+            "\"/var/log/kvrn.log\"");
+}
+
 TEST(VisitLogTest, NoLogIsOpenedWithoutTheOption) {
   FakePlatform fake;
   writeDoorDirectory(fake);

@@ -11,7 +11,8 @@
 namespace door {
 
 std::string LinuxLogFile::open(const std::string& path) {
-  // Without blocking: a FIFO nobody reads would hold the door at start-up.
+  // Without blocking, and it stays so: a FIFO nobody reads would hold the
+  // door at start-up, one whose reader has stopped at any line.
   FileDescriptor fd(::open(
       path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
   if (!fd.isOpen()) return std::strerror(errno);
@@ -20,24 +21,52 @@ std::string LinuxLogFile::open(const std::string& path) {
   if (!S_ISREG(status.st_mode) && !S_ISCHR(status.st_mode) && !S_ISFIFO(status.st_mode)) {
     return "not a file";
   }
-  const int flags = ::fcntl(fd.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    return std::strerror(errno);
-  }
   fd_ = std::move(fd);
+  unfinished_.clear();
   return "";
+}
+
+namespace {
+
+std::string reasonFor(int errnoValue) {
+  if (errnoValue == EAGAIN) return "not taking lines now (its reader has stopped)";
+  return std::strerror(errnoValue);
+}
+
+}  // namespace
+
+int LinuxLogFile::writeNow(std::string& bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd_.get(), bytes.data(), bytes.size());
+    if (put > 0) {
+      bytes.erase(0, static_cast<std::size_t>(put));
+    } else if (put == 0) {
+      return ENOSPC;
+    } else if (errno != EINTR) {
+      return errno;
+    }
+  }
+  return 0;
 }
 
 std::string LinuxLogFile::appendLine(std::string_view line) {
   if (!fd_.isOpen()) return "not open";
+  if (!unfinished_.empty()) {
+    if (const int fault = writeNow(unfinished_); fault != 0) return reasonFor(fault);
+  }
   std::string whole(line);
   whole += '\n';
-  for (;;) {
-    const ssize_t put = ::write(fd_.get(), whole.data(), whole.size());
-    if (put == static_cast<ssize_t>(whole.size())) return "";
-    if (put >= 0) return "only part of a line written (disk full?)";
-    if (errno != EINTR) return std::strerror(errno);
+  const std::size_t size = whole.size();
+  const int fault = writeNow(whole);
+  if (fault == 0) return "";
+  if (whole.size() == size) return reasonFor(fault);
+  // A pipe takes a line longer than it has room for in part; its end goes
+  // first next time.
+  if (fault == EAGAIN) {
+    unfinished_ = std::move(whole);
+    return "";
   }
+  return "only part of a line written (" + reasonFor(fault) + ")";
 }
 
 std::string LinuxLogFile::timeStamp() {

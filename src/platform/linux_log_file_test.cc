@@ -1,5 +1,6 @@
 #include "platform/linux_log_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -101,6 +102,36 @@ TEST_F(LinuxLogFileTest, WhatCannotBeOpenedOrWrittenIsSaidAndNeverThrown) {
   LinuxLogFile full;
   ASSERT_EQ(full.open("/dev/full"), "");
   EXPECT_EQ(full.appendLine("lost"), "No space left on device");
+}
+
+// A FIFO whose reader has stopped: a line that does not fit now fails at
+// once instead of holding the door, and a line the pipe took only in part
+// is finished before the next one, so no two lines run into one.
+TEST_F(LinuxLogFileTest, AStalledReaderCostsLinesButNeverWaits) {
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  const int reader = ::open(path("fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  LinuxLogFile log;
+  ASSERT_EQ(log.open(path("fifo")), "");
+  const long capacity = ::fcntl(reader, F_GETPIPE_SZ);
+  ASSERT_GT(capacity, 0);
+  const auto drain = [reader] {
+    std::string bytes;
+    char buffer[65536];
+    for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;) bytes.append(buffer, got);
+    return bytes;
+  };
+
+  // Room for one page: a line longer than that goes in part.
+  const std::string filler(static_cast<std::size_t>(capacity) - 4096 - 1, 'f');
+  EXPECT_EQ(log.appendLine(filler), "");
+  const std::string longLine(6000, 'l');
+  EXPECT_EQ(log.appendLine(longLine), "");
+  EXPECT_EQ(log.appendLine("lost"), "not taking lines now (its reader has stopped)");
+  EXPECT_EQ(drain(), filler + "\n" + longLine.substr(0, 4096));
+  EXPECT_EQ(log.appendLine("next"), "");
+  EXPECT_EQ(drain(), longLine.substr(4096) + "\nnext\n");
+  ::close(reader);
 }
 
 TEST_F(LinuxLogFileTest, TheStampIsTheLocalDateAndTime) {

@@ -1,26 +1,36 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "platform/file_descriptor.h"
 #include "platform/system_log.h"
 
 namespace door {
 
-// syslog(3) with the program's name as its ident and LOG_PID, facility
+// The system log's socket (/dev/log), written as syslog(3) writes it: one
+// message a datagram, "<priority>Mmm dd hh:mm:ss KVRN2[pid]: text", facility
 // LOG_USER, so `journalctl -t KVRN2` or /var/log/syslog shows the lines.
-// One at a time: the ident is the process's.
+// Unlike syslog(3) it never waits: a receiver that has stopped reading
+// costs the message, which is counted and said in the next one that goes.
 class LinuxSystemLog : public SystemLog {
  public:
-  explicit LinuxSystemLog(std::string programName);
-  ~LinuxSystemLog() override;
-  LinuxSystemLog(const LinuxSystemLog&) = delete;
-  LinuxSystemLog& operator=(const LinuxSystemLog&) = delete;
+  explicit LinuxSystemLog(std::string programName, std::string socketPath = "/dev/log");
 
   void report(Priority priority, std::string_view message) override;
 
  private:
-  std::string ident_;  // openlog keeps the pointer
+  // Connects to the socket when not connected; false when there is none.
+  bool connected();
+  // Sends one message without waiting; false when it did not go whole.
+  bool sendNow(int priority, std::string_view text);
+
+  std::string ident_;
+  std::string socketPath_;
+  FileDescriptor socket_;
+  bool stream_ = false;  // a receiver that takes a stream, NUL after each message
+  std::size_t dropped_ = 0;
 };
 
 }  // namespace door

@@ -233,6 +233,10 @@ std::string FakeLogFile::open(const std::string& path) {
 
 std::string FakeLogFile::appendLine(std::string_view line) {
   if (!appendFault.empty()) return appendFault;
+  if (appendsRefused > 0) {
+    --appendsRefused;
+    return "not taking lines now";
+  }
   lines.emplace_back(line);
   return "";
 }

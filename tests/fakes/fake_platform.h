@@ -204,6 +204,9 @@ class FakeLogFile : public LogFile {
 
   std::string openFault;    // what open reports
   std::string appendFault;  // what every append reports
+  // How many appends, from the next one on, are not taken (a stalled
+  // reader) before the log takes lines again.
+  std::size_t appendsRefused = 0;
   std::vector<std::string> opened;
   std::vector<std::string> lines;
 };
