@@ -17,6 +17,7 @@ struct DoorConfig {
   std::string bbsName;
   std::string idleLimitText;
   float allowedMinutes = 0;
+  std::string allowedMinutesText;  // as KVRN.CFG has it, for what is said of it
 };
 
 // The door's Linux options: the program arguments that begin with "--".

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/door.h"
+#include "core/minute_limits.h"
 #include "device/cp437.h"
 
 namespace door {
@@ -133,6 +134,16 @@ void logVisitStart(Door& door) {
   logEvent(door, "start caller " + quotedForLog(unpaddedName(s.caller.callerName)) + " rate " +
                      rateForLog(s.caller.baudText) + (s.localMode ? " local" : " remote") +
                      (s.caller.graphicsMode == Graphics::ansi ? " ansi" : " plain"));
+  // A limit that does not work as meant explains the visit's end before it
+  // comes.
+  const std::string idleProblem = idleLimitProblem(s.config.idleLimitText);
+  if (!idleProblem.empty()) {
+    logEvent(door, "idle limit " + quotedForLog(s.config.idleLimitText) + idleProblem);
+  }
+  const std::string allowedProblem = allowanceProblem(s.config.allowedMinutesText);
+  if (!allowedProblem.empty()) {
+    logEvent(door, "minutes allowed " + quotedForLog(s.config.allowedMinutesText) + allowedProblem);
+  }
 }
 
 void noteVisitEnd(Door& door, const std::string& reason) {

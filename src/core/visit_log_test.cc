@@ -178,6 +178,41 @@ TEST(VisitLogTest, TheStartNamesTheNodeTheModeAndTheCallerAsTheDropFileGivesThem
   }
 }
 
+// An idle limit or an allowance that ends the visit at once is told before
+// the end comes, so that "end idle" or "end time limit" has its reason.
+TEST(VisitLogTest, AnUnusableLimitIsToldRightAfterTheStart) {
+  const struct {
+    std::string idle, allowed;
+    std::vector<std::string> told;
+  } cases[] = {
+      {"5", "30", {}},
+      {"abc",
+       "30",
+       {kStamp + "idle limit \"abc\" is no number, so 0 minutes: a remote caller is logged off "
+                 "at the first prompt, within a second, before he can answer"}},
+      {"0",
+       "-1",
+       {kStamp + "idle limit \"0\" is 0 minutes: a remote caller is logged off at the first "
+                 "prompt, within a second, before he can answer",
+        kStamp + "minutes allowed \"-1\" is below 0 minutes: the caller has no time, a visit "
+                 "ends during the main screen without the goodbye"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.idle + " " + c.allowed);
+    FakePlatform fake;
+    writeDoorDirectory(fake);
+    fake.files.contents["KVRN.CFG"] =
+        "CALLER.DAT\r\nCOM2\r\nExample BBS\r\n" + c.idle + "\r\n" + c.allowed + "\r\n";
+    fake.serial.feed("4\r");
+    const std::vector<std::string> lines = loggedVisit(fake);
+    ASSERT_GE(lines.size(), c.told.size() + 2);
+    EXPECT_EQ(lines.front(), kStart);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.begin() + 1 + c.told.size()),
+              c.told);
+    EXPECT_TRUE(lines[1 + c.told.size()].starts_with(kStamp + "end ")) << lines[1 + c.told.size()];
+  }
+}
+
 TEST(VisitLogTest, CallersTextCannotBreakOrForgeALine) {
   const struct {
     std::string text;

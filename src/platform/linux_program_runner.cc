@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdint>
 #include <optional>
 
@@ -19,6 +18,7 @@
 #include "device/utf8.h"
 #include "platform/errors.h"
 #include "platform/file_descriptor.h"
+#include "platform/hang_up_grace.h"
 #include "platform/monotonic_millis.h"
 
 namespace door {
@@ -26,16 +26,9 @@ namespace {
 
 // How often the caller's line is looked at while a program runs.
 constexpr std::int64_t kCallerLookMillis = 1000;
-constexpr int kLongestHangUpGraceSeconds = 86400;
-
 std::int64_t hangUpGraceMillis(LinuxProgramEnv& program) {
-  const std::string text = program.variable("KVRN_HANGUP_GRACE");
-  int seconds = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || seconds < 0 ||
-      seconds > kLongestHangUpGraceSeconds) {
-    seconds = LinuxProgramRunner::kDefaultHangUpGraceSeconds;
-  }
+  const int seconds = hangUpGraceSeconds(program.variable(kHangUpGraceVariable))
+                          .value_or(kDefaultHangUpGraceSeconds);
   return std::int64_t{seconds} * 1000;
 }
 

@@ -19,13 +19,13 @@ namespace door {
 class LinuxProgramRunner : public ProgramRunner {
  public:
   // The hang-up grace: KVRN_HANGUP_GRACE seconds when that holds a whole
-  // number from 0 to 86400, else kDefaultHangUpGraceSeconds.
+  // number from 0 to 86400, else kDefaultHangUpGraceSeconds
+  // (hang_up_grace.h).
   LinuxProgramRunner(Console& console, LinuxProgramEnv& program);
   ProgramEnd runProgram(const ProgramRun& run) override;
   // What programs print is thrown away instead of shown.
   void discardOutput();
 
-  static constexpr int kDefaultHangUpGraceSeconds = 300;
   // A program told to end by SIGTERM has this long before SIGKILL.
   static constexpr std::int64_t kTerminateGraceMillis = 2000;
 

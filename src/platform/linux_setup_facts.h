@@ -13,6 +13,7 @@ class LinuxSetupFacts : public SetupFacts {
   bool isDirectory(const std::string& path) override;
   bool canWriteIn(const std::string& directory) override;
   std::vector<std::string> namesIgnoringCase(const std::string& name) override;
+  std::string shellSyntaxError(const std::string& shell, const std::string& file) override;
 };
 
 }  // namespace door

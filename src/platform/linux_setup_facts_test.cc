@@ -59,6 +59,24 @@ TEST(LinuxSetupFactsTest, NamesIgnoringCaseListsEveryEntryOfThatNameInByteOrder)
   EXPECT_FALSE(facts.canWriteIn(directory + "/missing"));
 }
 
+// The shell reads the file without running it; a FIFO of that name is
+// never given to it, as it would wait for a writer.
+TEST(LinuxSetupFactsTest, ShellSyntaxErrorIsTheShellsFirstComplaint) {
+  fakes::ScratchDirectory scratch("kvrn-facts");
+  const std::string directory = scratch.string();
+  std::ofstream(directory + "/good.sh") << "echo \"$1\" > ran\n";
+  std::ofstream(directory + "/bad.sh") << "restore() (\n  echo\n";
+  ::mkfifo((directory + "/fifo.sh").c_str(), 0600);
+  LinuxSetupFacts facts;
+  EXPECT_EQ(facts.shellSyntaxError("/bin/sh", directory + "/good.sh"), "");
+  EXPECT_FALSE(std::filesystem::exists(directory + "/ran")) << "read, not run";
+  const std::string complaint = facts.shellSyntaxError("/bin/sh", directory + "/bad.sh");
+  EXPECT_TRUE(complaint.starts_with(directory + "/bad.sh: ")) << complaint;
+  EXPECT_EQ(complaint.find('\n'), std::string::npos) << complaint;
+  EXPECT_EQ(facts.shellSyntaxError("/bin/sh", directory + "/fifo.sh"), "");
+  EXPECT_EQ(facts.shellSyntaxError("/bin/sh", directory + "/missing.sh"), "");
+}
+
 TEST(LinuxSetupFactsTest, CanCreateNothingWherePermissionsSayNo) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes where permissions say no";
   fakes::ScratchDirectory scratch("kvrn-facts");

@@ -27,6 +27,10 @@ class SetupFacts {
   // without a path) that match its last part ignoring ASCII case, with the
   // directory part as given, in byte order.
   virtual std::vector<std::string> namesIgnoringCase(const std::string& name) = 0;
+  // What the shell finds wrong in a script's syntax when it reads it
+  // without running it (sh -n): its first line about it, or empty when
+  // it finds nothing (or could not be asked).
+  virtual std::string shellSyntaxError(const std::string& shell, const std::string& file) = 0;
 };
 
 }  // namespace door

@@ -119,6 +119,7 @@ DoorConfig readConfig(Files& files) {
     config.portName = texts[1];
     config.bbsName = texts[2];
     config.idleLimitText = texts[3];
+    config.allowedMinutesText = texts[4];
     config.allowedMinutes = numericValue(texts[4]);
   });
   return config;

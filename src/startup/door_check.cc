@@ -8,10 +8,12 @@
 #include "core/batch_interpreter.h"
 #include "core/door_state.h"
 #include "core/letter_case.h"
+#include "core/minute_limits.h"
 #include "core/numbers.h"
 #include "core/text_file.h"
 #include "device/cp437.h"
 #include "platform/errors.h"
+#include "platform/hang_up_grace.h"
 #include "platform/serial_port.h"
 #include "startup/config.h"
 #include "startup/door_options.h"
@@ -73,6 +75,10 @@ std::optional<float> numberIn(const std::string& text) {
   }
 }
 
+// The shell a batch file without a "#!" line is given, whose syntax the
+// check reads as it would.
+constexpr char kSystemShell[] = "/bin/sh";
+
 // The names a port may have, for a port that is not there.
 const char kPortNames[] =
     "; the port is COM0 (none), COM1 to COM9, a device's path such as /dev/ttyUSB0, or "
@@ -101,6 +107,7 @@ class DoorCheck {
     noteCaseTwins("files.lst", "files.lst");
     checkBatchFile();
     noteCaseTwins("KVRN3.BAT", "KVRN3.BAT");
+    checkHangUpGrace();
     checkHandOff();
     if (options_.logPath) checkLog(*options_.logPath);
     return std::move(lines_);
@@ -190,22 +197,24 @@ class DoorCheck {
         return;
       }
       case 3:
-        addMinutesItem(item, value, "a caller is logged off at once");
+        addMinutesItem(item, value, idleLimitProblem(value),
+                       " minutes, then a remote caller who leaves a line unfinished is logged "
+                       "off");
         return;
       default:
-        addMinutesItem(item, value, "the caller's time is over at once");
+        addMinutesItem(item, value, allowanceProblem(value), " minutes in the door for a caller");
         return;
     }
   }
 
-  // A limit in minutes: a positive number, or the visit goes wrong at once.
-  void addMinutesItem(const std::string& item, const std::string& value, const char* otherwise) {
-    const std::optional<float> minutes = numberIn(value);
-    if (!minutes || *minutes <= 0) {
-      add(Verdict::wrong, item + quoted(value) + " is no number of minutes: " + otherwise);
-    } else {
-      add(Verdict::ok, item + quoted(value) + " (" + numberShown(*minutes) + " minutes)");
+  // A number of minutes above 0, or what the visit makes of the value.
+  void addMinutesItem(const std::string& item, const std::string& value, const std::string& problem,
+                      const char* meaning) {
+    if (!problem.empty()) {
+      add(Verdict::wrong, item + quoted(value) + problem);
+      return;
     }
+    add(Verdict::ok, item + quoted(value) + ": " + numberShown(numericValue(value)) + meaning);
   }
 
   void checkMenu() {
@@ -296,8 +305,11 @@ class DoorCheck {
   // The minutes a drop file leaves the caller, as the visit takes them.
   std::string minutesLeftText(const CallerFacts& caller) const {
     const std::optional<float>& minutesLeft = caller.minutesLeft;
-    if (!minutesLeft) return ", no minutes left given";
-    if (*minutesLeft <= 0) return ", no minutes left: a visit ends at once";
+    if (!minutesLeft) return ", it gives no minutes left (KVRN.CFG's allowance holds)";
+    if (*minutesLeft <= 0) {
+      return ", " + numberShown(*minutesLeft) +
+             " minutes left: the caller has no time, a visit ends during the main screen";
+    }
     std::string text = ", " + numberShown(*minutesLeft) + " minutes left";
     if (allowedMinutesFor(config_.allowedMinutes, caller) < config_.allowedMinutes) {
       text += ", which shortens the visit";
@@ -501,37 +513,67 @@ class DoorCheck {
       }
       return;
     }
+    const std::string file = devices_.files.findFile("KVRN3.BAT").value_or("KVRN3.BAT");
     const BatchInterpreter interpreter = batchInterpreter(comspec, start);
+    const bool ownLine = interpreter.kind == BatchInterpreter::Kind::ownLine;
+    // A "#!" line's CR is part of the program's name, for the kernel too.
+    std::string program = interpreter.program;
+    const bool crInOwnLine = ownLine && program.ends_with('\r');
+    if (crInOwnLine) program.pop_back();
     const std::string runBy = interpreter.kind == BatchInterpreter::Kind::comspec
-                                  ? "COMSPEC's " + plain(interpreter.program)
-                              : interpreter.kind == BatchInterpreter::Kind::ownLine
-                                  ? "its own line #!" + plain(interpreter.program)
-                                  : interpreter.program;
-    if (interpreter.kind == BatchInterpreter::Kind::ownLine) {
-      const std::optional<std::string> file = devices_.files.findFile("KVRN3.BAT");
-      if (file && !devices_.facts.canRun(batchCommand(interpreter, *file).front())) {
-        add(Verdict::wrong,
-            "KVRN3.BAT: found, but it may not be run (no execute permission), "
-            "which its #! line needs (chmod +x KVRN3.BAT)");
-        return;
-      }
+                                  ? "COMSPEC's " + plain(program)
+                              : ownLine ? "its own line #!" + plain(program)
+                                        : program;
+    const std::string base = program.substr(program.rfind('/') + 1);
+    const bool byShell = base.ends_with("sh");
+    if (crInOwnLine || (byShell && start.find('\r') != std::string::npos)) {
+      const std::string takes =
+          crInOwnLine ? ": the system takes the CR as part of the #! line's program (\"" +
+                            plain(program) + "\" and a CR), which is not there"
+                      : ", which " + runBy + " takes as part of each command";
+      add(Verdict::wrong, "KVRN3.BAT: found, but its lines end in CR LF" + takes +
+                              "; give it LF line ends: sed -i 's/\\r$//' " + plain(file));
+      return;
+    }
+    if (ownLine && !devices_.facts.canRun(batchCommand(interpreter, file).front())) {
+      add(Verdict::wrong,
+          "KVRN3.BAT: found, but it may not be run (no execute permission), "
+          "which its #! line needs (chmod +x KVRN3.BAT)");
+      return;
     }
     // The kernel takes a "#!" line's program as a path, never from PATH.
-    const std::string program = interpreter.kind == BatchInterpreter::Kind::ownLine &&
-                                        interpreter.program.find('/') == std::string::npos
-                                    ? "./" + interpreter.program
-                                    : interpreter.program;
-    if (interpreter.program.empty() || !devices_.facts.canRun(program)) {
+    const std::string path =
+        ownLine && program.find('/') == std::string::npos ? "./" + program : program;
+    if (program.empty() || !devices_.facts.canRun(path)) {
       add(Verdict::wrong, "KVRN3.BAT: found, but " + runBy + " cannot be run");
       return;
     }
-    const std::string base = interpreter.program.substr(interpreter.program.rfind('/') + 1);
-    if (base.ends_with("sh") && start.find('\r') != std::string::npos) {
-      add(Verdict::wrong, "KVRN3.BAT: found, but its lines end in CR LF, which " + runBy +
-                              " takes as part of each command");
-      return;
+    if (program == kSystemShell) {
+      const std::string complaint = devices_.facts.shellSyntaxError(program, file);
+      if (!complaint.empty()) {
+        add(Verdict::wrong, "KVRN3.BAT: found, but " + runBy + " cannot read it: " +
+                                plain(complaint) + "; every restore request fails there (exit 2)");
+        return;
+      }
     }
     add(Verdict::ok, "KVRN3.BAT: found, run by " + runBy);
+  }
+
+  // The grace a batch file has after a hang-up, when the variable is set.
+  void checkHangUpGrace() {
+    const std::string value = devices_.facts.variable(kHangUpGraceVariable);
+    if (value.empty()) return;
+    const std::string item = std::string(kHangUpGraceVariable) + " " + quoted(value);
+    const std::optional<int> seconds = hangUpGraceSeconds(value);
+    if (!seconds) {
+      add(Verdict::wrong,
+          item + " is no whole number of seconds from 0 to " +
+              std::to_string(kLongestHangUpGraceSeconds) + ": after a hang-up KVRN3.BAT has the " +
+              std::to_string(kDefaultHangUpGraceSeconds) + " seconds of the default");
+      return;
+    }
+    add(Verdict::ok, item + ": after a hang-up KVRN3.BAT has " + std::to_string(*seconds) +
+                         " seconds to finish, then it is ended");
   }
 
   void checkHandOff() {
@@ -539,8 +581,16 @@ class DoorCheck {
       add(Verdict::ok, "PENDQ.DAT: the directory takes it");
     } else {
       add(Verdict::wrong,
-          "PENDQ.DAT: the door cannot write it here; a restore request ends "
-          "the visit with an error");
+          "PENDQ.DAT: the door cannot write it here; a restore request still goes to "
+          "KVRN3.BAT, and the operator's screen and the visit log say PENDQ.DAT was not "
+          "written");
+    }
+    if (devices_.facts.canCreate("UNSENT.LOG")) {
+      add(Verdict::ok, "UNSENT.LOG: the directory takes it, for the requests KVRN3.BAT does not");
+    } else {
+      add(Verdict::wrong,
+          "UNSENT.LOG: the door cannot write it here; a request KVRN3.BAT does not take is "
+          "lost, only the system log has it");
     }
   }
 

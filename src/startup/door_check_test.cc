@@ -47,6 +47,11 @@ class FakeSetupFacts : public SetupFacts {
     return names;
   }
 
+  std::string shellSyntaxError(const std::string& shell, const std::string& file) override {
+    const auto found = syntaxErrors.find(shell + " " + file);
+    return found == syntaxErrors.end() ? "" : found->second;
+  }
+
   // A failure of the machine itself, thrown when the named fact is asked.
   std::string failingFact;
   std::function<void()> failure;
@@ -54,6 +59,8 @@ class FakeSetupFacts : public SetupFacts {
   std::set<std::string> runnable{"/bin/sh"};
   std::set<std::string> readOnly;  // files and directories
   std::set<std::string> directories{".", "/"};
+  // What the shell says of a file: "shell file" to its complaint.
+  std::map<std::string, std::string> syntaxErrors;
   const fakes::FakeFiles* files = nullptr;
 
  private:
@@ -105,6 +112,12 @@ struct DoorDirectory {
     return lines;
   }
 
+  // KVRN.CFG with the items that count in minutes, the caller on COM2.
+  void config(const std::string& idle, const std::string& allowed) {
+    fake.files.contents["KVRN.CFG"] =
+        "CALLER.DAT\r\nCOM2\r\nExample BBS\r\n" + idle + "\r\n" + allowed + "\r\n";
+  }
+
   FakePlatform fake;
   FakeSetupFacts facts;
   std::vector<std::string> arguments{"--check"};
@@ -136,7 +149,8 @@ TEST(DoorCheckTest, ADoorDirectoryInPlaceHasALineForEveryItemAllOk) {
                                           "HELP.INF",
                                           "files.lst",
                                           "KVRN3.BAT",
-                                          "PENDQ.DAT"};
+                                          "PENDQ.DAT",
+                                          "UNSENT.LOG"};
   ASSERT_EQ(lines.size(), items.size()) << checkReportText(lines);
   for (std::size_t i = 0; i < items.size(); ++i) {
     EXPECT_TRUE(lines[i].text.starts_with(items[i])) << lines[i].text;
@@ -148,7 +162,7 @@ TEST(DoorCheckTest, ADoorDirectoryInPlaceHasALineForEveryItemAllOk) {
             "you to the Example BBS\"");
   EXPECT_EQ(lineOf(lines, "drop file").text,
             "drop file \"CALLER.DAT\": 128-byte record, caller \"Ada Lovelace\", ANSI, rate "
-            "\" 2400\", no minutes left given");
+            "\" 2400\", it gives no minutes left (KVRN.CFG's allowance holds)");
   EXPECT_EQ(lineOf(lines, "port").text,
             "port \"COM2\" (/dev/ttyS1): a serial port, carrier present");
   EXPECT_EQ(lineOf(lines, "mode").text, "mode: remote, the caller on \"COM2\" at \" 2400\"");
@@ -160,6 +174,14 @@ TEST(DoorCheckTest, ADoorDirectoryInPlaceHasALineForEveryItemAllOk) {
   const CheckLine batch = lineOf(ownLine.check(), "KVRN3.BAT");
   EXPECT_EQ(batch.verdict, Verdict::ok);
   EXPECT_EQ(batch.text, "KVRN3.BAT: found, run by its own line #!/bin/bash");
+  // The hang-up grace has its line when it is set.
+  DoorDirectory grace;
+  grace.facts.variables["KVRN_HANGUP_GRACE"] = "60";
+  const CheckLine graceLine = lineOf(grace.check(), "KVRN_HANGUP_GRACE");
+  EXPECT_EQ(graceLine.verdict, Verdict::ok);
+  EXPECT_EQ(graceLine.text,
+            "KVRN_HANGUP_GRACE \"60\": after a hang-up KVRN3.BAT has 60 seconds to finish, then it "
+            "is ended");
 }
 
 // Files saved by a Linux editor, LF line ends and a byte-order mark
@@ -198,7 +220,7 @@ TEST(DoorCheckTest, EverySetUpMistakeIsCaughtOnItsLine) {
        [](DoorDirectory& t) {
          t.fake.files.contents["KVRN.CFG"] = "CALLER.DAT\r\nCOM2\r\nBits, Bytes BBS\r\n5\r\n30\r\n";
        },
-       "KVRN.CFG item 4", Verdict::wrong, "\"Bytes BBS\" is no number of minutes"},
+       "KVRN.CFG item 4", Verdict::wrong, "\"Bytes BBS\" is no number, so 0 minutes: a remote"},
       {"a BBS name that begins with its own \"the\"",
        [](DoorDirectory& t) {
          t.fake.files.contents["KVRN.CFG"] =
@@ -206,16 +228,24 @@ TEST(DoorCheckTest, EverySetUpMistakeIsCaughtOnItsLine) {
        },
        "KVRN.CFG item 3", Verdict::wrong,
        "reads \"Vorbeck Returning you to the The Lighthouse BBS\"; leave \"The\" out"},
-      {"an idle limit of 0",
-       [](DoorDirectory& t) {
-         t.fake.files.contents["KVRN.CFG"] = "CALLER.DAT\r\nCOM2\r\nExample BBS\r\n0\r\n30\r\n";
-       },
-       "KVRN.CFG item 4", Verdict::wrong, "logged off at once"},
-      {"minutes allowed in words",
-       [](DoorDirectory& t) {
-         t.fake.files.contents["KVRN.CFG"] = "CALLER.DAT\r\nCOM2\r\nExample BBS\r\n5\r\nthirty\r\n";
-       },
-       "KVRN.CFG item 5", Verdict::wrong, "time is over at once"},
+      {"an idle limit of 0", [](DoorDirectory& t) { t.config("0", "30"); }, "KVRN.CFG item 4",
+       Verdict::wrong,
+       "\"0\" is 0 minutes: a remote caller is logged off at the first prompt, within a second"},
+      {"an idle limit in words", [](DoorDirectory& t) { t.config("abc", "30"); }, "KVRN.CFG item 4",
+       Verdict::wrong,
+       "\"abc\" is no number, so 0 minutes: a remote caller is logged off at the first"},
+      {"an idle limit below 0", [](DoorDirectory& t) { t.config("-5", "30"); }, "KVRN.CFG item 4",
+       Verdict::wrong, "\"-5\" is below 0 minutes: a remote caller is logged"},
+      {"an idle limit beyond any number", [](DoorDirectory& t) { t.config("1E39", "30"); },
+       "KVRN.CFG item 4", Verdict::wrong, "ends at its first prompt, silently (error 6)"},
+      {"minutes allowed in words", [](DoorDirectory& t) { t.config("5", "thirty"); },
+       "KVRN.CFG item 5", Verdict::wrong,
+       "\"thirty\" is no number, so 0 minutes: the caller has no time, a visit ends during the "
+       "main screen"},
+      {"no minutes allowed", [](DoorDirectory& t) { t.config("5", "0"); }, "KVRN.CFG item 5",
+       Verdict::wrong, "\"0\" is 0 minutes: the caller has no time"},
+      {"minutes allowed beyond any number", [](DoorDirectory& t) { t.config("5", "1E39"); },
+       "KVRN.CFG item 5", Verdict::wrong, "the door ends at start-up (error 6)"},
       {"a blank line before the drop file leaves it no name",
        [](DoorDirectory& t) {
          t.fake.files.contents["KVRN.CFG"] = "\r\nCALLER.DAT\r\nCOM2\r\nExample BBS\r\n5\r\n30\r\n";
@@ -332,10 +362,50 @@ TEST(DoorCheckTest, EverySetUpMistakeIsCaughtOnItsLine) {
        "KVRN3.BAT", Verdict::wrong, "no execute permission"},
       {"KVRN3.BAT with DOS line ends for /bin/sh",
        [](DoorDirectory& t) { t.fake.files.contents["KVRN3.BAT"] = "echo restoring\r\n"; },
-       "KVRN3.BAT", Verdict::wrong, "CR LF"},
+       "KVRN3.BAT", Verdict::wrong,
+       "its lines end in CR LF, which /bin/sh takes as part of each command; give it LF line "
+       "ends: sed -i 's/\\r$//' KVRN3.BAT"},
+      {"KVRN3.BAT with DOS line ends and a #! line",
+       [](DoorDirectory& t) {
+         t.fake.files.contents["kvrn3.bat"] = "#!/bin/sh\r\necho restoring\r\n";
+         t.fake.files.contents.erase("KVRN3.BAT");
+         t.facts.runnable.insert("./kvrn3.bat");
+       },
+       "KVRN3.BAT", Verdict::wrong,
+       "its lines end in CR LF: the system takes the CR as part of the #! line's program "
+       "(\"/bin/sh\" and a CR), which is not there; give it LF line ends: sed -i 's/\\r$//' "
+       "kvrn3.bat"},
+      {"KVRN3.BAT in bash's syntax without a #! line",
+       [](DoorDirectory& t) {
+         t.facts.syntaxErrors["/bin/sh KVRN3.BAT"] = "KVRN3.BAT: 2: Syntax error: \"(\" unexpected";
+       },
+       "KVRN3.BAT", Verdict::wrong,
+       "found, but /bin/sh cannot read it: KVRN3.BAT: 2: Syntax error: \"(\" unexpected; every "
+       "restore request fails there (exit 2)"},
+      {"KVRN3.BAT in bash's syntax with #!/bin/sh",
+       [](DoorDirectory& t) {
+         t.fake.files.contents["KVRN3.BAT"] = "#!/bin/sh\nf() (\n";
+         t.facts.runnable.insert("./KVRN3.BAT");
+         t.facts.syntaxErrors["/bin/sh KVRN3.BAT"] = "KVRN3.BAT: 3: Syntax error: end of file";
+       },
+       "KVRN3.BAT", Verdict::wrong, "its own line #!/bin/sh cannot read it: KVRN3.BAT: 3"},
+      {"a hang-up grace in words",
+       [](DoorDirectory& t) { t.facts.variables["KVRN_HANGUP_GRACE"] = "abc"; },
+       "KVRN_HANGUP_GRACE", Verdict::wrong,
+       "KVRN_HANGUP_GRACE \"abc\" is no whole number of seconds from 0 to 86400: after a "
+       "hang-up KVRN3.BAT has the 300 seconds of the default"},
+      {"a hang-up grace below 0",
+       [](DoorDirectory& t) { t.facts.variables["KVRN_HANGUP_GRACE"] = "-5"; }, "KVRN_HANGUP_GRACE",
+       Verdict::wrong, "the 300 seconds of the default"},
+      {"a hang-up grace beyond a day",
+       [](DoorDirectory& t) { t.facts.variables["KVRN_HANGUP_GRACE"] = "99999"; },
+       "KVRN_HANGUP_GRACE", Verdict::wrong, "the 300 seconds of the default"},
       {"a directory that does not take PENDQ.DAT",
        [](DoorDirectory& t) { t.facts.readOnly.insert("PENDQ.DAT"); }, "PENDQ.DAT", Verdict::wrong,
-       "cannot write it"},
+       "cannot write it here; a restore request still goes to KVRN3.BAT"},
+      {"a directory that does not take UNSENT.LOG",
+       [](DoorDirectory& t) { t.facts.readOnly.insert("UNSENT.LOG"); }, "UNSENT.LOG",
+       Verdict::wrong, "a request KVRN3.BAT does not take is lost, only the system log has it"},
       {"a log that cannot be written",
        [](DoorDirectory& t) {
          t.arguments.push_back("--log=/var/log/door/visits.log");
@@ -420,7 +490,9 @@ TEST(DoorCheckTest, DropFileLineSaysWhenNoMinutesAreLeft) {
   directory.arguments.push_back("--drop-file=DOOR32.SYS");
   const CheckLine line = lineOf(directory.check(), "drop file");
   EXPECT_EQ(line.verdict, Verdict::ok);
-  EXPECT_TRUE(line.text.ends_with("rate \"115200\", no minutes left: a visit ends at once"))
+  EXPECT_TRUE(line.text.ends_with(
+      "rate \"115200\", 0 minutes left: the caller has no time, a visit ends during the main "
+      "screen"))
       << line.text;
 }
 

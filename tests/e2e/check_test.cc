@@ -58,7 +58,7 @@ TEST(CheckOptionTest, ADoorDirectoryInPlaceIsAllOkWithTheCallersLineRemote) {
   setup.files = doorFiles(VisitFiles{});
   const CheckRun run = runCheck(setup);
   EXPECT_EQ(run.status, 0) << run.report;
-  ASSERT_EQ(run.lines.size(), 15u) << run.report;
+  ASSERT_EQ(run.lines.size(), 16u) << run.report;
   for (const std::string& line : run.lines) EXPECT_TRUE(line.starts_with("ok       ")) << line;
   EXPECT_TRUE(hasLine(run.lines, "ok       port \"COM2\" (/dev/pts/")) << run.report;
   EXPECT_TRUE(hasLine(run.lines, "ok       mode: remote, the caller on \"COM2\" at \"2400 \""))
@@ -109,22 +109,27 @@ TEST(CheckOptionTest, ABrokenDoorDirectoryNamesEachMistakeAndExitsOne) {
   setup.files.erase("KVRN3.BAT");
   setup.files["MAIN.MNU"] = "1\n2\n3\n4\nChoice?\nFile?\n";
   setup.environment["KVRN_COM5"] = "/dev/null";
+  setup.environment["KVRN_HANGUP_GRACE"] = "abc";
   const CheckRun run = runCheck(setup);
   EXPECT_EQ(run.status, 1) << run.report;
   for (const char* mistake : {
-           "wrong    KVRN.CFG item 5, minutes allowed: \"thirty\" is no number of minutes",
+           "wrong    KVRN.CFG item 5, minutes allowed: \"thirty\" is no number, so 0 minutes",
            "wrong    MAIN.MNU: 6 lines, seven needed (error 62 at start-up)",
            "wrong    port \"COM5\" (/dev/null): is not a terminal; a visit runs in local mode",
            "ok       mode: local, nothing goes to the port: \"COM5\" is not a terminal",
            "missing  HELP.INF (the help text, menu choice 1): not found",
            "missing  KVRN3.BAT: not found",
+           "wrong    KVRN_HANGUP_GRACE \"abc\" is no whole number of seconds from 0 to 86400: "
+           "after a hang-up KVRN3.BAT has the 300 seconds of the default",
        }) {
     EXPECT_TRUE(hasLine(run.lines, mistake)) << mistake << "\nin\n" << run.report;
   }
 }
 
 // A batch file with its own "#!" line: the check names the line's program
-// and says when it cannot run the file.
+// and says when it cannot run the file. One the system's shell runs is read
+// by that shell for its syntax, and CR LF line ends are named whatever the
+// first line.
 TEST(CheckOptionTest, TheBatchFilesOwnInterpreterIsNamedAndTried) {
   const struct {
     const char* script;
@@ -136,6 +141,14 @@ TEST(CheckOptionTest, TheBatchFilesOwnInterpreterIsNamedAndTried) {
        "wrong    KVRN3.BAT: found, but it may not be run (no execute permission)"},
       {"#!/no/such/shell\necho\n", true,
        "wrong    KVRN3.BAT: found, but its own line #!/no/such/shell cannot be run"},
+      {"function restore() {\n  echo \"$1\"\n}\nrestore \"$@\"\n", false,
+       "wrong    KVRN3.BAT: found, but /bin/sh cannot read it: KVRN3.BAT: 1: Syntax error:"},
+      {"#!/bin/sh\nif true; then\n  echo\n", true,
+       "wrong    KVRN3.BAT: found, but its own line #!/bin/sh cannot read it: KVRN3.BAT:"},
+      {"#!/bin/sh\r\necho restoring\r\n", true,
+       "wrong    KVRN3.BAT: found, but its lines end in CR LF: the system takes the CR as part "
+       "of the #! line's program"},
+      {"echo \"$1\"\n", false, "ok       KVRN3.BAT: found, run by /bin/sh"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
