@@ -15,6 +15,7 @@
 #include "fakes/fake_platform.h"
 #include "fuzz/fuzz_file.h"
 #include "platform/errors.h"
+#include "program/assembled_door.h"
 #include "startup/config.h"
 
 namespace {
@@ -53,7 +54,8 @@ void readConfigFile(std::string bytes, const std::vector<std::string>& items) {
   door::fakes::FakePlatform fake;
   fake.files.contents["KVRN.CFG"] = std::move(bytes);
   const door::VariantProfile profile;
-  door::Door door(profile, fake.devices());
+  door::AssembledDoor assembled(profile, fake.devices());
+  door::Door& door = assembled.door;
   try {
     door.state.config = door::readConfig(fake.files);
   } catch (const door::RuntimeError& error) {

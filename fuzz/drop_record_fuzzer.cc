@@ -10,6 +10,7 @@
 #include "core/numbers.h"
 #include "fakes/fake_platform.h"
 #include "platform/errors.h"
+#include "program/assembled_door.h"
 #include "startup/door_options.h"
 #include "startup/drop_record.h"
 
@@ -23,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fake.files.contents["CALLER.DAT"].assign(bytes + 1 + tailLength, size - 1 - tailLength);
   }
   const door::VariantProfile profile;
-  door::Door door(profile, fake.devices());
+  door::AssembledDoor assembled(profile, fake.devices());
+  door::Door& door = assembled.door;
   door.state.config.dropFilePath = "CALLER.DAT";
   try {
     door.state.options = door::parseDoorOptions(door.env.arguments());

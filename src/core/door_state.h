@@ -2,11 +2,8 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string>
-
-#include "device/caller_input.h"
 
 namespace door {
 
@@ -83,8 +80,7 @@ struct CallerFacts {
 
 // What the visit is about, read at start-up and seen by every layer: the
 // options, the set-up files, the caller and the mode. Each layer keeps what
-// it alone works with in a record of its own (TerminalState, VisitClock,
-// PagerState).
+// it alone works with in a record of its own, declared in its folder.
 struct DoorState {
   std::string title;
 
@@ -103,53 +99,6 @@ struct DoorState {
   bool localMode = false;
 
   VisitLogState visitLog;
-};
-
-// The terminal layer's own: the colour output goes out in, whether the
-// caller gets colour sequences, and the line editor's buffer and queued
-// answers.
-struct TerminalState {
-  float currentColour = 0;
-  bool ansiOn = false;
-  std::string editBuffer;
-  std::string typeAhead;
-  // What the caller's bytes make as keys: sequences dropped, UTF-8 taken.
-  CallerInput callerInput;
-  // A key of the answer being typed has been echoed since the last output:
-  // a notice printed meanwhile (the minutes warning) follows it on the
-  // same line.
-  bool answerOpen = false;
-  // The colour last set and what it made: the operator's attribute and the
-  // caller's sequence. Nearly every line goes out in the colour of the line
-  // before it, so the colour is compared rather than worked out again.
-  float shownColour = -1;
-  int shownAttribute = 0;
-  std::string shownSequence;
-};
-
-// The visit clock's own. Its seconds start at the time of day it was first
-// read (startSeconds, -1 until then, at steady time startMillis) and go on
-// by elapsed time, past midnight too.
-struct VisitClock {
-  float visitEnd = 0;
-  float warnBelow = 5;
-  bool warningArmed = false;
-  int startSeconds = -1;
-  std::int64_t startMillis = 0;
-  // False until startVisitClock has run: an F8 during start-up leaves the
-  // door by its goodbye, not by a time limit that was never set.
-  bool started = false;
-  // The first moment a time check may act, on the steady clock, and the
-  // seconds and clock start it was worked out from.
-  float firstSeconds = 0;
-  int firstStartSeconds = -1;
-  std::int64_t firstStartMillis = 0;
-  std::int64_t firstSteadyMillis = 0;
-};
-
-// The text pager's own: the lines paged in the visit, every file together.
-struct PagerState {
-  float lineCount = 0;
 };
 
 }  // namespace door

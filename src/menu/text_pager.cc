@@ -6,6 +6,7 @@
 
 #include "core/door.h"
 #include "core/text_file.h"
+#include "menu/pager_state.h"
 #include "terminal/line_editor.h"
 #include "terminal/output.h"
 #include "terminal/status_line.h"

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 namespace door {
 
@@ -10,9 +9,10 @@ namespace door {
 class Clock {
  public:
   virtual ~Clock() = default;
-  // Local time of day, "hh:mm:ss": what the operator reads. It may jump
+  // Local time of day in seconds since midnight (0 to 86399): what the
+  // operator reads, and where the visit's seconds start. It may jump
   // (daylight saving, the clock set right), so nothing is timed by it.
-  virtual std::string clockText() = 0;
+  virtual int secondsOfDay() = 0;
   // Milliseconds on a clock that never jumps: every limit and the periodic
   // timer count on it.
   virtual std::int64_t steadyMillis() = 0;

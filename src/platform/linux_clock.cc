@@ -22,17 +22,16 @@ LinuxClock::~LinuxClock() {
   if (epoll_ >= 0) ::close(epoll_);
 }
 
-// Asked for at every line the door sends: the text is made once a second.
-std::string LinuxClock::clockText() {
+// Asked for at every status line (each menu pass, each page of a text):
+// the local time is worked out once a second.
+int LinuxClock::secondsOfDay() {
   const time_t now = ::time(nullptr);
-  if (now == textSecond_) return text_;
+  if (now == shownSecond_) return secondsOfDay_;
   tm local{};
   ::localtime_r(&now, &local);
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
-  text_ = text;
-  textSecond_ = now;
-  return text_;
+  secondsOfDay_ = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  shownSecond_ = now;
+  return secondsOfDay_;
 }
 
 std::int64_t LinuxClock::steadyMillis() {

@@ -19,7 +19,7 @@ class LinuxClock : public Clock {
   LinuxClock(const LinuxClock&) = delete;
   LinuxClock& operator=(const LinuxClock&) = delete;
 
-  std::string clockText() override;
+  int secondsOfDay() override;
   std::int64_t steadyMillis() override;
   void waitForInput(int maxWaitMillis) override;
 
@@ -37,8 +37,8 @@ class LinuxClock : public Clock {
   std::vector<int> watching_;
   // Which of them a wait found ready, in the same order; kept for the next.
   std::vector<char> shown_;
-  time_t textSecond_ = -1;  // the second text_ shows
-  std::string text_;
+  time_t shownSecond_ = -1;  // the second secondsOfDay_ holds
+  int secondsOfDay_ = 0;
 };
 
 }  // namespace door

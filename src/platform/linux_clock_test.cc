@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -42,14 +43,18 @@ class PipeDevice : public Pollable {
   FileDescriptor write_;
 };
 
-TEST(LinuxClockTest, ClockTextIsTheTimeOfDay) {
+TEST(LinuxClockTest, SecondsOfDayAreTheLocalTimeOfDay) {
   LinuxClock clock({}, -1);
-  const std::string text = clock.clockText();
-  ASSERT_EQ(text.size(), 8u) << text;
-  for (const std::size_t digit : {0, 1, 3, 4, 6, 7}) EXPECT_TRUE(std::isdigit(text[digit])) << text;
-  EXPECT_EQ(text[2], ':');
-  EXPECT_EQ(text[5], ':');
-  EXPECT_LT(text.substr(0, 2), "24");
+  const time_t before = ::time(nullptr);
+  const int seconds = clock.secondsOfDay();
+  const time_t after = ::time(nullptr);
+  tm local{};
+  bool matched = false;
+  for (time_t t = before; t <= after; ++t) {
+    ::localtime_r(&t, &local);
+    matched = matched || seconds == local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  }
+  EXPECT_TRUE(matched) << seconds;
   const std::int64_t first = clock.steadyMillis();
   EXPECT_GE(clock.steadyMillis(), first);
 }

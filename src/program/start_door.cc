@@ -5,6 +5,7 @@
 #include "core/door.h"
 #include "core/visit_log.h"
 #include "menu/main_menu.h"
+#include "program/assembled_door.h"
 #include "startup/config.h"
 #include "startup/door_options.h"
 #include "startup/drop_record.h"
@@ -63,7 +64,8 @@ void leaveByHotKey(Door& door) {
 }  // namespace
 
 int startDoor(const VariantProfile& profile, const Platform& platform) {
-  Door door(profile, platform);
+  AssembledDoor assembled(profile, platform);
+  Door& door = assembled.door;
   armHotKey(door, leaveByHotKey);
   try {
     try {

@@ -72,7 +72,7 @@ void onRuntimeError(Door& door, const RuntimeError& error) {
   if (reason.starts_with("error ")) {
     const std::string caller = unpaddedName(door.state.caller.callerName);
     reportToSystemLog(door, SystemLog::Priority::error,
-                      std::string(door.visitClock.started ? "visit" : "start-up") +
+                      std::string(door.visitSeconds.started() ? "visit" : "start-up") +
                           (caller.empty() ? "" : " of caller " + quotedForLog(caller)) +
                           " ended by " + reason);
   }

@@ -10,6 +10,7 @@
 
 #include "core/door.h"
 #include "fakes/fake_platform.h"
+#include "program/assembled_door.h"
 #include "startup/profiles.h"
 
 namespace door {
@@ -47,7 +48,8 @@ TEST(ErrorTrapTest, DeviceErrorsAndOverflowsEndSilently) {
   };
   for (const auto& c : cases) {
     FakePlatform fake;
-    Door door{vorbeckProfile(), fake.devices()};
+    AssembledDoor assembled{vorbeckProfile(), fake.devices()};
+    Door& door = assembled.door;
     EXPECT_THROW(onRuntimeError(door, RuntimeError(c.code, "X")), DoorEnded);
     EXPECT_EQ(fake.console.transcript, c.shown) << c.code;
     // The system log has every one, the silent ones too.
@@ -61,8 +63,10 @@ TEST(ErrorTrapTest, DeviceErrorsAndOverflowsEndSilently) {
 TEST(ErrorTrapTest, SystemLogNamesTheVisitsCallerAndNode) {
   FakePlatform fake;
   fake.serial.carrier = true;
-  Door door{vorbeckProfile(), fake.devices()};
-  door.visitClock.started = true;
+  AssembledDoor assembled{vorbeckProfile(), fake.devices()};
+  Door& door = assembled.door;
+  // The visit clock has started the visit's seconds.
+  door.visitSeconds.now(fake.clock);
   door.state.caller.callerName = "Ada \"Lady\" Lovelace     ";
   door.state.caller.node = "3";
   EXPECT_THROW(onRuntimeError(door, RuntimeError(kDiskFull, "PENDQ.DAT")), DoorEnded);

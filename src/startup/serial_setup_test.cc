@@ -11,6 +11,7 @@
 #include "fakes/fake_platform.h"
 #include "fakes/raised_error.h"
 #include "platform/errors.h"
+#include "program/assembled_door.h"
 #include "startup/profiles.h"
 #include "terminal/leave_door.h"
 
@@ -30,7 +31,8 @@ class SerialSetupTest : public ::testing::Test {
   }
 
   FakePlatform fake;
-  Door door{vorbeckProfile(), fake.devices()};
+  AssembledDoor assembled{vorbeckProfile(), fake.devices()};
+  Door& door = assembled.door;
 };
 
 TEST_F(SerialSetupTest, TheCarrierWatchedIsThatOfThePortAsWritten) {
@@ -87,7 +89,8 @@ TEST_F(SerialSetupTest, DecidesTheModeAndOpensTheLinkWhenRemote) {
   };
   for (const auto& c : cases) {
     FakePlatform fresh;
-    Door visit{vorbeckProfile(), fresh.devices()};
+    AssembledDoor assembledVisit{vorbeckProfile(), fresh.devices()};
+    Door& visit = assembledVisit.door;
     visit.state.config.portName = c.portName;
     visit.state.caller.baudText = c.baudText;
     fresh.serial.carrier = c.carrier;
@@ -106,7 +109,8 @@ TEST_F(SerialSetupTest, DecidesTheModeAndOpensTheLinkWhenRemote) {
 TEST_F(SerialSetupTest, TheUtf8OptionGoesToTheLine) {
   for (const bool utf8 : {false, true}) {
     FakePlatform fresh;
-    Door visit{vorbeckProfile(), fresh.devices()};
+    AssembledDoor assembledVisit{vorbeckProfile(), fresh.devices()};
+    Door& visit = assembledVisit.door;
     visit.state.options.utf8 = utf8;
     visit.state.config.portName = "COM2";
     visit.state.caller.baudText = "2400 ";
@@ -185,7 +189,8 @@ TEST_F(SerialSetupTest, AnUnusablePortIsNamedForTheOperator) {
   };
   for (const auto& c : cases) {
     FakePlatform fresh;
-    Door visit{vorbeckProfile(), fresh.devices()};
+    AssembledDoor assembledVisit{vorbeckProfile(), fresh.devices()};
+    Door& visit = assembledVisit.door;
     visit.state.config.portName = c.portName;
     visit.state.caller.baudText = "2400 ";
     fresh.serial.carrier = false;
@@ -217,7 +222,8 @@ TEST_F(SerialSetupTest, ARefusedOpenIsARuntimeError) {
   Platform withRefusal{refusing,      devices.console, devices.keyboard,
                        devices.clock, devices.files,   devices.runner,
                        devices.env,   devices.log,     devices.systemLog};
-  Door visit{vorbeckProfile(), withRefusal};
+  AssembledDoor assembledVisit{vorbeckProfile(), withRefusal};
+  Door& visit = assembledVisit.door;
   visit.state.config.portName = "COM1";
   visit.state.caller.baudText = "14400";
   visit.state.statusPort = selectStatusPort(visit.state.config);

@@ -7,6 +7,7 @@
 
 #include "core/door.h"
 #include "core/numbers.h"
+#include "terminal/terminal_state.h"
 
 namespace door {
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fakes/door_fixture.h"
+#include "program/assembled_door.h"
 #include "terminal/line_editor.h"
 #include "terminal/output.h"
 #include "timing/visit_clock.h"
@@ -107,7 +108,8 @@ TEST(LeaveDoorTest, F8PressesInTheGoodbyeAndWhileTyping) {
 TEST(LeaveDoorTest, F8BeforeTheVisitClockStarted) {
   fakes::FakePlatform fake;
   const VariantProfile profile{"Vorbeck", kGoodbye, "", true, {}, "KVRN2"};
-  Door door(profile, fake.devices());
+  AssembledDoor assembled(profile, fake.devices());
+  Door& door = assembled.door;
   armHotKey(door, leaveDoor);
   door.state.caller.sysopDisplay = true;
   fake.keyboard.pressF8();

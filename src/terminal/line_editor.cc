@@ -7,9 +7,9 @@
 #include "core/door.h"
 #include "core/numbers.h"
 #include "core/visit_log.h"
-#include "core/visit_seconds.h"
 #include "terminal/leave_door.h"
 #include "terminal/output.h"
+#include "terminal/terminal_state.h"
 
 namespace door {
 namespace {
@@ -74,43 +74,41 @@ KeyKind classify(const std::string& key) {
   return KeyKind::kCharacter;
 }
 
-void echoAndStore(Door& door, const std::string& key) {
-  TerminalState& t = door.terminal;
+void echoAndStore(Door& door, std::string& line, const std::string& key) {
   // The echo comes first: a character typed into a full line is seen but
   // not kept.
   if (localCopyWanted(door)) door.console.localPrint(key);
   if (!door.state.localMode) door.serial.serialWrite(key);
-  if (t.editBuffer.size() >= kLineLimit) return;
-  t.editBuffer += key;
-  t.answerOpen = true;
+  if (line.size() >= kLineLimit) return;
+  line += key;
+  door.terminal.answerOpen = true;
   watchCarrier(door);
 }
 
-void erase(Door& door) {
-  TerminalState& t = door.terminal;
-  if (t.editBuffer.empty()) return;
-  t.editBuffer.pop_back();
+void erase(Door& door, std::string& line) {
+  if (line.empty()) return;
+  line.pop_back();
   // The local screen takes back only what it was shown.
   if (localCopyWanted(door)) door.console.localPrint(kLocalErase);
   if (!door.state.localMode) door.serial.serialWrite(kRemoteErase);
 }
 
 // "a;b;c" keeps "a" as this line and queues "b" CR "c" CR for the next ones.
-void splitAnswers(TerminalState& t) {
-  const std::size_t first = t.editBuffer.find(';');
+void splitAnswers(std::string& line, std::string& typeAhead) {
+  const std::size_t first = line.find(';');
   if (first == std::string::npos) return;
-  t.typeAhead += t.editBuffer.substr(first + 1);
-  t.editBuffer.resize(first);
-  std::replace(t.typeAhead.begin(), t.typeAhead.end(), ';', '\r');
-  t.typeAhead += '\r';
-  if (t.typeAhead.size() > kTypeAheadLimit) t.typeAhead.resize(kTypeAheadLimit);
+  typeAhead += line.substr(first + 1);
+  line.resize(first);
+  std::replace(typeAhead.begin(), typeAhead.end(), ';', '\r');
+  typeAhead += '\r';
+  if (typeAhead.size() > kTypeAheadLimit) typeAhead.resize(kTypeAheadLimit);
 }
 
 // The line end; the answer is what was typed before the first ';'.
-std::string endLine(Door& door) {
+std::string endLine(Door& door, std::string& line) {
   emitText(door, "", false);
-  splitAnswers(door.terminal);
-  return std::move(door.terminal.editBuffer);
+  splitAnswers(line, door.terminal.typeAhead);
+  return std::move(line);
 }
 
 void waitForKey(Door& door) {
@@ -121,13 +119,14 @@ void waitForKey(Door& door) {
 
 std::string editLine(Door& door) {
   const DoorState& s = door.state;
-  door.terminal.editBuffer.clear();
+  std::string line;
   // The whole line has to be finished within the limit: typing does not
   // move the deadline.
-  const float idleDeadline = visitSeconds(door) + 60 * numericValue(s.config.idleLimitText);
+  const float idleDeadline =
+      door.visitSeconds.now(door.clock) + 60 * numericValue(s.config.idleLimitText);
   for (;;) {
     pollEvents(door);
-    const float now = visitSeconds(door);
+    const float now = door.visitSeconds.now(door.clock);
     if (now > idleDeadline && !s.localMode) logOff(door);
     bool tookByte = false;
     const std::string key = takeKey(door, tookByte);
@@ -140,14 +139,14 @@ std::string editLine(Door& door) {
     }
     switch (classify(key)) {
       case KeyKind::kEnter:
-        return endLine(door);
+        return endLine(door, line);
       case KeyKind::kErase:
-        erase(door);
+        erase(door, line);
         break;
       case KeyKind::kIgnored:
         break;
       case KeyKind::kCharacter:
-        echoAndStore(door, key);
+        echoAndStore(door, line, key);
         break;
     }
   }

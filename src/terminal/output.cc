@@ -6,6 +6,7 @@
 #include "core/carrier.h"
 #include "core/door.h"
 #include "terminal/colour.h"
+#include "terminal/terminal_state.h"
 
 namespace door {
 namespace {
@@ -78,6 +79,10 @@ void printLine(Door& door, std::string_view text) {
 void printPrompt(Door& door, std::string_view text, float colour) {
   door.terminal.currentColour = colour;
   emitText(door, text, true);
+}
+
+void printNotice(Door& door, std::string_view text) {
+  emitText(door, text, door.terminal.answerOpen);
 }
 
 void showInColour(Door& door, float colour, std::string_view text) {

@@ -21,6 +21,9 @@ void printLine(Door& door, std::string_view text, float colour);
 void printLine(Door& door, std::string_view text);
 // The text with the line left open, in the colour.
 void printPrompt(Door& door, std::string_view text, float colour);
+// A notice on the caller's line as it stands: mid-answer it follows the
+// keys typed, else it is a line of its own.
+void printNotice(Door& door, std::string_view text);
 // The text as a line in the colour, then the events that came meanwhile.
 void showInColour(Door& door, float colour, std::string_view text);
 

@@ -7,17 +7,21 @@
 #include "core/door.h"
 #include "core/numbers.h"
 #include "core/visit_log.h"
-#include "core/visit_seconds.h"
 #include "terminal/colour.h"
 #include "terminal/output.h"
+#include "timing/visit_clock_state.h"
 
 namespace door {
 namespace {
 
 constexpr float kWarningWindow = 180;
 
+float secondsNow(Door& door) {
+  return door.visitSeconds.now(door.clock);
+}
+
 float minutesLeft(Door& door) {
-  return std::floor((door.visitClock.visitEnd - visitSeconds(door)) / 60);
+  return std::floor((door.visitClock.visitEnd - secondsNow(door)) / 60);
 }
 
 // Neither check acts before the visit's seconds pass the first moment that
@@ -27,15 +31,16 @@ float minutesLeft(Door& door) {
 // That moment on the steady clock is kept with what it was worked out from.
 bool checksMayAct(Door& door, std::int64_t nowMillis) {
   VisitClock& c = door.visitClock;
+  const VisitSeconds& seconds = door.visitSeconds;
   if (!c.started) return false;
   const float first = c.warningArmed ? c.visitEnd - kWarningWindow : c.visitEnd;
-  if (c.startSeconds < 0 || !std::isfinite(first)) return true;
-  if (first != c.firstSeconds || c.startSeconds != c.firstStartSeconds ||
-      c.startMillis != c.firstStartMillis) {
-    c.firstSteadyMillis = steadyMillisPast(door, first);
+  if (!seconds.started() || !std::isfinite(first)) return true;
+  if (first != c.firstSeconds || seconds.startSeconds() != c.firstStartSeconds ||
+      seconds.startMillis() != c.firstStartMillis) {
+    c.firstSteadyMillis = seconds.steadyMillisPast(first);
     c.firstSeconds = first;
-    c.firstStartSeconds = c.startSeconds;
-    c.firstStartMillis = c.startMillis;
+    c.firstStartSeconds = seconds.startSeconds();
+    c.firstStartMillis = seconds.startMillis();
   }
   return nowMillis >= c.firstSteadyMillis;
 }
@@ -44,8 +49,8 @@ bool checksMayAct(Door& door, std::int64_t nowMillis) {
 
 void startVisitClock(Door& door) {
   VisitClock& c = door.visitClock;
-  c.startSeconds = -1;
-  c.visitEnd = door.state.config.allowedMinutes * 60 + visitSeconds(door);
+  door.visitSeconds.restart();
+  c.visitEnd = door.state.config.allowedMinutes * 60 + secondsNow(door);
   useGraphics(door, door.state.caller.graphicsMode);
   c.warningArmed = true;
   c.started = true;
@@ -53,7 +58,7 @@ void startVisitClock(Door& door) {
   door.events.afterOutput = checkAfterOutput;
   // A caller whose terminal stops reading holds a write no longer than
   // this; the next time check then ends the visit.
-  door.serial.setWriteDeadline(steadyMillisPast(door, c.visitEnd));
+  door.serial.setWriteDeadline(door.visitSeconds.steadyMillisPast(c.visitEnd));
 }
 
 void onClockTick(Door& door) {
@@ -68,7 +73,7 @@ void checkAfterOutput(Door& door, std::int64_t nowMillis) {
 
 void checkTimeLimit(Door& door) {
   if (!door.visitClock.started) return;
-  if (!(visitSeconds(door) > door.visitClock.visitEnd)) return;
+  if (!(secondsNow(door) > door.visitClock.visitEnd)) return;
   // The caller is not told: the line simply goes back to the BBS.
   noteVisitEnd(door, "time limit");
   door.console.localPrintLine(" User's Time Limit Has Ended!!");
@@ -80,15 +85,14 @@ void warnMinutesLeft(Door& door) {
   DoorState& s = door.state;
   VisitClock& c = door.visitClock;
   if (!c.started || !c.warningArmed) return;
-  if (!(visitSeconds(door) > c.visitEnd - kWarningWindow)) return;
+  if (!(secondsNow(door) > c.visitEnd - kWarningWindow)) return;
   if (!(minutesLeft(door) < c.warnBelow)) return;
   // Disarmed first: the warning's own output runs these checks again.
   c.warningArmed = false;
   const std::string warning =
       "** YOU HAVE" + numberText(minutesLeft(door)) + " MINUTES REMAINING!! **";
   if (!s.localMode) door.serial.serialWriteLine("\a");
-  // Mid-answer it follows the keys typed, as the line stands.
-  emitText(door, warning, door.terminal.answerOpen);
+  printNotice(door, warning);
   c.warnBelow = minutesLeft(door);
 }
 

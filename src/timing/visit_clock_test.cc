@@ -4,6 +4,7 @@
 
 #include "core/visit_seconds.h"
 #include "fakes/door_fixture.h"
+#include "program/assembled_door.h"
 #include "terminal/line_editor.h"
 
 namespace door {
@@ -166,7 +167,8 @@ TEST(VisitClockTest, WritesWaitNoLongerThanTheVisit) {
 TEST(VisitClockTest, ChecksWaitForTheVisitClock) {
   fakes::FakePlatform fake;
   const VariantProfile profile;
-  Door door(profile, fake.devices());
+  AssembledDoor assembled(profile, fake.devices());
+  Door& door = assembled.door;
   door.visitClock.warningArmed = true;
   door.visitClock.warnBelow = 5;
   onClockTick(door);

@@ -32,7 +32,7 @@ void writeDoorFiles(FakeFiles& files, const Visit& visit) {
 DoorFixture::DoorFixture(Visit visit) : DoorFixture(visit, vorbeckProfile()) {}
 
 DoorFixture::DoorFixture(Visit visit, const VariantProfile& profile)
-    : door(profile, fake.devices()) {
+    : assembled(profile, fake.devices()), door(assembled.door) {
   writeDoorFiles(fake.files, visit);
   // A local visit is one without carrier: the BBS's caller is not there.
   fake.serial.carrier = !visit.local;

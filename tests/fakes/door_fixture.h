@@ -6,6 +6,7 @@
 #include "core/door.h"
 #include "core/variant_profile.h"
 #include "fakes/fake_platform.h"
+#include "program/assembled_door.h"
 
 namespace door::fakes {
 
@@ -36,7 +37,8 @@ class DoorFixture {
   bool ends(const std::function<void()>& action);
 
   FakePlatform fake;
-  Door door;
+  AssembledDoor assembled;
+  Door& door;
 };
 
 }  // namespace door::fakes

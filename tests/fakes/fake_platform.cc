@@ -43,8 +43,12 @@ void FakeClock::at(std::int64_t atMillis, std::function<void()> action) {
   actions_.emplace(atMillis, std::move(action));
 }
 
+int FakeClock::secondsOfDay() {
+  return static_cast<int>((startSeconds_ + now_ / 1000) % 86400);
+}
+
 std::string FakeClock::clockText() {
-  const int seconds = static_cast<int>((startSeconds_ + now_ / 1000) % 86400);
+  const int seconds = secondsOfDay();
   char text[16];
   std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60,
                 seconds % 60);

@@ -39,7 +39,9 @@ class FakeClock : public Clock {
   // Runs the action after the door's next wait begins, at the current time.
   void onNextWait(std::function<void()> action) { at(now_, std::move(action)); }
 
-  std::string clockText() override;
+  int secondsOfDay() override;
+  // The time of day as "hh:mm:ss".
+  std::string clockText();
   std::int64_t steadyMillis() override { return now_; }
   // Moves time to the earlier of the next scheduled action and the wait's
   // end. A wait without end and without anything scheduled would never
