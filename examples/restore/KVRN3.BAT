@@ -5,7 +5,10 @@
 # the port number, the connection rate and the caller's note; a note names
 # the archive volume, a subdirectory of ARCHIVE, to take the file from.
 #
-# Exit status: 0 restored, 1 refused or not found, 2 the copy failed.
+# Exit status: 0 restored, 1 refused or not found, 75 "try again later"
+# (the archive is not there, the copy or RESTORE.LOG cannot be written now):
+# the door keeps that request in UNSENT.LOG, and --resend hands it over
+# again.
 
 ARCHIVE=/srv/bbs/archive      # the archive: files at the top, volumes below
 DOWNLOADS=/srv/bbs/downloads  # where restored files go for the caller
@@ -20,10 +23,15 @@ log() {
   printf '%s [%s] %s\n' "$(date '+%Y-%m-%d %H:%M:%S')" "$request" "$1" >>"$LOG"
 }
 
-# One line for the operator, one for the log, and the exit status.
+# One line for the operator, one for the log, and the exit status. What
+# the log did not take has not been done as far as the operator knows: it
+# is to be tried again.
 finish() {
+  if ! log "$2" 2>/dev/null; then
+    echo "$2; RESTORE.LOG cannot be written, try again later"
+    exit 75
+  fi
   echo "$2"
-  log "$2"
   exit "$1"
 }
 
@@ -71,7 +79,8 @@ entry() {
   return 1
 }
 
-archive=$(realpath -e -- "$ARCHIVE" 2>/dev/null) || finish 2 "Not restored: no archive at $ARCHIVE"
+archive=$(realpath -e -- "$ARCHIVE" 2>/dev/null) ||
+  finish 75 "Not restored: no archive at $ARCHIVE (not mounted?), try again later"
 from=$archive
 where="the archive"
 if [ -n "$volume" ]; then
@@ -95,6 +104,6 @@ esac
 partial=$DOWNLOADS/.restoring.$$
 if ! cp -- "$source" "$partial" 2>/dev/null || ! mv -f -- "$partial" "$DOWNLOADS/$found"; then
   rm -f -- "$partial"
-  finish 2 "Not restored: $found could not be copied to $DOWNLOADS"
+  finish 75 "Not restored: $found could not be copied to $DOWNLOADS, try again later"
 fi
 finish 0 "Restored $found from ${source#"$archive"/} to $DOWNLOADS"

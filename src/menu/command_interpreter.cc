@@ -99,6 +99,10 @@ std::vector<std::string> commandWords(const std::string& line) {
   return words;
 }
 
+bool requestTaken(const ProgramEnd& end) {
+  return end.endedBy.empty() && end.exitStatus != kTryAgainLater;
+}
+
 CommandOutcome runCommand(Door& door, const std::string& line) {
   const std::vector<std::string> words = commandWords(line);
   if (words.empty()) return {};

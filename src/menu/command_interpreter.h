@@ -20,6 +20,15 @@ std::vector<std::string> commandWords(const std::string& line);
 // log; the rest are counted.
 inline constexpr std::size_t kOutputLinesKept = 20;
 
+// The exit status by which a batch file says "try again later"
+// (EX_TEMPFAIL, as mail transfer agents read it): the archive volume is not
+// there now, its log cannot be written.
+inline constexpr int kTryAgainLater = 75;
+
+// Whether a program that ran took its request: it ended on its own, with
+// any status but kTryAgainLater.
+bool requestTaken(const ProgramEnd& end);
+
 // What became of a command line.
 struct CommandOutcome {
   bool ran = false;     // false: there was nothing to run, or it could not start

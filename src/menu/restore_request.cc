@@ -33,6 +33,11 @@ std::string batchCommandLine(const Door& door, const std::string& fileAnswer,
          extraAnswer;
 }
 
+// Blanks alone would reach the batch file as no word at all.
+bool isEmptyAnswer(const std::string& answer) {
+  return answer.find_first_not_of(' ') == std::string::npos;
+}
+
 bool hasWildcard(const std::string& answer) {
   return answer.find('*') != std::string::npos || answer.find('?') != std::string::npos;
 }
@@ -129,7 +134,11 @@ BatchRun runBatchFile(Door& door, const std::string& commandLine) {
   }
   const ProgramEnd& end = outcome.end;
   const std::string status = "exit " + std::to_string(end.exitStatus);
-  if (end.endedBy.empty()) return {end, status};
+  if (requestTaken(end)) return {end, status};
+  if (end.endedBy.empty()) {
+    return {end, status + " (try again later) " +
+                     keepUnsent(door, commandLine, "KVRN3.BAT: try again later")};
+  }
   const std::string why = "KVRN3.BAT ended by " + end.endedBy;
   return {end, status + " (ended by " + end.endedBy + ") " + keepUnsent(door, commandLine, why)};
 }
@@ -170,7 +179,7 @@ void takeRestoreRequest(Door& door) {
   RequestTrouble trouble;
   const bool handOffWritten = writeHandOff(door, trouble, false, fileAnswer);
   pollEvents(door);
-  if (fileAnswer.empty()) {
+  if (isEmptyAnswer(fileAnswer)) {
     showInColour(door, 7, "               Sorry You Must Enter Something");
     logRequest(door, quotedForLog(fileAnswer), "refused" + trouble.forLog());
   } else if (hasWildcard(fileAnswer)) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/visit_log.h"
 #include "fakes/menu_door.h"
 #include "fakes/raised_error.h"
 #include "menu/main_menu.h"
@@ -33,6 +34,14 @@ std::vector<Words> batchRun(Words arguments) {
   return {arguments};
 }
 
+// The visit log's events, each without its time stamp and program.
+std::vector<std::string> logEvents(const MenuDoor& menu) {
+  std::vector<std::string> events;
+  for (const std::string& line : menu.fake.log.lines)
+    events.push_back(line.substr(line.find(": ") + 2));
+  return events;
+}
+
 // One request answered with the typed keys; the closing answer goes back to
 // the menu.
 void request(MenuDoor& menu, const std::string& keys) {
@@ -53,7 +62,6 @@ TEST(RestoreRequestTest, BuildsTheBatchCommandLine) {
       {"second answer", "COM2", " 2400", "GAME.ZIP\rVOL7\rN\r", {"GAME.ZIP", "2", "2400", "VOL7"}},
       {"local mode", "COM0", " 19200", "A.ZIP\rV\rN\r", {"A.ZIP", "0", "19200", "V"}},
       {"blank inside", "COM1", " 2400", "MY FILE\rV\rN\r", {"MY", "FILE", "1", "2400", "V"}},
-      {"blanks only", "COM2", " 2400", "   \rV\rN\r", {"2", "2400", "V"}},
       {"shell characters",
        "COM2",
        " 2400",
@@ -110,7 +118,10 @@ TEST(RestoreRequestTest, RefusesEmptyAnswersAndWildcards) {
   const std::string empty = "               Sorry You Must Enter Something";
   const std::string wildcard = "                   Sorry No Wildcard Characters";
   const Case cases[] = {
-      {"", empty, 7},           {"*.ZIP", wildcard, 28}, {"GA?E.ZIP", wildcard, 28},
+      // Blanks alone are no word for the batch file: the port digit would
+      // take the file name's place.
+      {"", empty, 7},           {"   ", empty, 7},
+      {"*.ZIP", wildcard, 28},  {"GA?E.ZIP", wildcard, 28},
       {"GAME.*", wildcard, 28}, {"?", wildcard, 28},
   };
   for (const Case& c : cases) {
@@ -195,21 +206,45 @@ TEST(RestoreRequestTest, HandOffFileFailuresDoNotStopTheRequest) {
 }
 
 // A batch file the door ended before it finished (a signal to the door,
-// or the hang-up grace ran out) has not had its request: it is kept.
-TEST(RestoreRequestTest, RequestTheDoorEndedIsKept) {
-  for (const std::string endedBy : {"SIGTERM", "hang-up"}) {
-    SCOPED_TRACE(endedBy);
+// or the hang-up grace ran out) has not had its request, nor one that said
+// "try again later" (status 75): it is kept. Any other status is an end.
+TEST(RestoreRequestTest, RequestTheBatchFileDidNotTakeIsKept) {
+  const struct {
+    std::string endedBy;
+    int status;
+    std::string why;   // for the operator and the system log
+    std::string said;  // the visit log's outcome; empty: not kept
+  } cases[] = {
+      {"SIGTERM", 143, "KVRN3.BAT ended by SIGTERM", "exit 143 (ended by SIGTERM)"},
+      {"hang-up", 0, "KVRN3.BAT ended by hang-up", "exit 0 (ended by hang-up)"},
+      {"", 75, "KVRN3.BAT: try again later", "exit 75 (try again later)"},
+      {"", 74, "", ""},
+      {"", 1, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
     MenuDoor menu(menuTestProfile());
-    menu.fake.runner.end.endedBy = endedBy;
+    menu.door.state.options.logPath = "visits.log";
+    openVisitLog(menu.door);
+    menu.fake.runner.end.endedBy = c.endedBy;
+    menu.fake.runner.end.exitStatus = c.status;
     request(menu, "GAME.ZIP\rVOL7\rN\r");
+    const std::string request = "request \"GAME.ZIP\" \"VOL7\" ";
+    if (c.said.empty()) {
+      EXPECT_FALSE(menu.fake.files.exists("UNSENT.LOG"));
+      EXPECT_TRUE(menu.fake.systemLog.messages.empty());
+      EXPECT_EQ(logEvents(menu),
+                std::vector<std::string>{request + "exit " + std::to_string(c.status)});
+      continue;
+    }
     EXPECT_EQ(menu.file("UNSENT.LOG"), "GAME.ZIP 2 2400 VOL7\r\n");
-    EXPECT_NE(menu.transcript().find("KVRN3.BAT ended by " + endedBy +
-                                     ": request GAME.ZIP 2 2400 VOL7 kept in UNSENT.LOG\n"),
+    EXPECT_NE(menu.transcript().find(c.why + ": request GAME.ZIP 2 2400 VOL7 kept in UNSENT.LOG\n"),
               std::string::npos)
         << menu.transcript();
     EXPECT_EQ(menu.fake.systemLog.texts(),
-              std::vector<std::string>{"request kept in UNSENT.LOG (KVRN3.BAT ended by " + endedBy +
+              std::vector<std::string>{"request kept in UNSENT.LOG (" + c.why +
                                        "): \"GAME.ZIP 2 2400 VOL7\""});
+    EXPECT_EQ(logEvents(menu), std::vector<std::string>{request + c.said + " kept in UNSENT.LOG"});
   }
 }
 

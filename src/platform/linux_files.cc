@@ -28,6 +28,11 @@ int errorFor(int errnoValue, const std::string& path) {
   throw RuntimeError(errorFor(errno, path), name);
 }
 
+// The files the door writes are its own: it never writes through a
+// symbolic link (another user's link to a file of the operator's), so a
+// link there is a file that cannot be written (O_NOFOLLOW, error 75).
+constexpr int kOwnFile = O_NOFOLLOW;
+
 // Opens without blocking (a FIFO with no writer would hang the door), then
 // refuses anything that is neither a regular file nor, where the door only
 // writes or reads one record, a character device: a directory opens but
@@ -98,13 +103,13 @@ std::unique_ptr<InputFile> LinuxFiles::openForReading(const std::string& name) {
 }
 
 std::unique_ptr<OutputFile> LinuxFiles::openForWriting(const std::string& name) {
-  return std::make_unique<LinuxOutputFile>(openFile(name, O_WRONLY | O_CREAT | O_TRUNC, true),
-                                           name);
+  return std::make_unique<LinuxOutputFile>(
+      openFile(name, O_WRONLY | O_CREAT | O_TRUNC | kOwnFile, true), name);
 }
 
 std::unique_ptr<OutputFile> LinuxFiles::openForAppending(const std::string& name) {
-  return std::make_unique<LinuxOutputFile>(openFile(name, O_WRONLY | O_CREAT | O_APPEND, true),
-                                           name);
+  return std::make_unique<LinuxOutputFile>(
+      openFile(name, O_WRONLY | O_CREAT | O_APPEND | kOwnFile, true), name);
 }
 
 DropRecordBytes LinuxFiles::readRecord(const std::string& name, int n) {
@@ -143,6 +148,12 @@ std::optional<std::string> LinuxFiles::findFile(const std::string& name) {
 void LinuxFiles::remove(const std::string& name) {
   const std::string path = findIgnoringCase(name);
   if (::unlink(path.c_str()) == 0 || errno == ENOENT) return;
+  // A read-only file system refuses before it looks for the name: a file
+  // that is not there is still gone.
+  const int refused = errno;
+  struct stat status;
+  if (::lstat(path.c_str(), &status) != 0 && errno == ENOENT) return;
+  errno = refused;
   fail(name, path);
 }
 

@@ -1,12 +1,16 @@
 #include "platform/linux_files.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "fakes/door_files.h"
@@ -138,6 +142,61 @@ TEST_F(LinuxFilesTest, RemoveIgnoresCaseAndMissingFiles) {
   files_.remove("pendq.dat");
   EXPECT_FALSE(fs::exists("PENDQ.DAT"));
   EXPECT_NO_THROW(files_.remove("pendq.dat"));
+}
+
+// A link where the door writes is not followed, whatever it points at: an
+// existing file of someone else's stays as it was, a dangling link makes
+// nothing. Reading through a link stays as it was.
+TEST_F(LinuxFilesTest, FilesAreNeverWrittenThroughASymbolicLink) {
+  writeFile("TARGET", "kept");
+  const struct {
+    const char* what;
+    const char* target;
+    std::function<void(LinuxFiles&)> write;
+  } cases[] = {
+      {"writing, to a file", "TARGET", [](LinuxFiles& f) { f.openForWriting("pendq.dat"); }},
+      {"appending, to a file", "TARGET", [](LinuxFiles& f) { f.openForAppending("PENDQ.DAT"); }},
+      {"writing, dangling", "MADE", [](LinuxFiles& f) { f.openForWriting("PENDQ.DAT"); }},
+      {"appending, dangling", "MADE", [](LinuxFiles& f) { f.openForAppending("PENDQ.DAT"); }},
+  };
+  for (const auto& c : cases) {
+    fs::remove("PENDQ.DAT");
+    ASSERT_EQ(::symlink(c.target, "PENDQ.DAT"), 0);
+    EXPECT_EQ(raisedBy([&] { c.write(files_); }).code, kPathFileAccessError) << c.what;
+    EXPECT_EQ(fileText("TARGET"), "kept") << c.what;
+    EXPECT_FALSE(fs::exists("MADE")) << c.what;
+  }
+  ASSERT_EQ(::symlink("TARGET", "HELP.INF"), 0);
+  char bytes[8];
+  EXPECT_EQ(files_.openForReading("HELP.INF")->readSome(bytes), 4u);
+}
+
+// A read-only file system refuses to unlink before it looks for the name.
+TEST_F(LinuxFilesTest, AMissingFileIsGoneOnAReadOnlyFileSystemToo) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A mount namespace of the child's own, where the scratch directory is
+    // read-only; 2: the machine does not allow it.
+    if (::unshare(CLONE_NEWNS) != 0) ::_exit(2);
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(2);
+    const std::string here = fs::current_path().string();
+    if (::mount(here.c_str(), here.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(nullptr, here.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+      ::_exit(2);
+    }
+    // The working directory is still the one under the mount until entered
+    // again.
+    if (::chdir(here.c_str()) != 0) ::_exit(2);
+    if (::unlink("PENDQ.DAT") == 0 || errno != EROFS) ::_exit(2);
+    const RaisedError error = raisedBy([&] { files_.remove("PENDQ.DAT"); });
+    ::_exit(error.code == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no read-only mount here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "removing a missing file failed";
 }
 
 TEST_F(LinuxFilesTest, FailuresCarryTheCodeAndTheName) {

@@ -32,41 +32,56 @@ std::string firstWord(const std::string& field) {
   return field.substr(0, field.find_first_of(" \t"));
 }
 
+bool endsDropFile(char c) {
+  return c == '\x1a' || c == '\r' || c == '\n';
+}
+
 // The lines of a text drop file, one field each, blanks around it dropped.
-// A line ends at LF, CR LF or a lone CR; NUL bytes are dropped and a
-// CTRL-Z ends the file. Only the first `count` lines are read; fewer is
-// error 62.
+// A line ends at LF, CR LF or a lone CR; NUL bytes are dropped. A CTRL-Z
+// ends the file only where nothing but CTRL-Z, CR and LF follows it, as a
+// DOS editor leaves it: inside the file it is one byte of a field (a BBS
+// may write a password hash there). Only the first `count` lines are read;
+// fewer is error 62.
 std::vector<std::string> readFields(Files& files, const std::string& path, std::size_t count) {
   const std::unique_ptr<InputFile> file = files.openForReading(path);
   std::vector<std::string> fields;
   std::string line;
   bool lineStarted = false;
   bool afterCr = false;
-  std::array<char, 4096> buffer;
   auto endLine = [&] {
     fields.push_back(trimmedOfBlanksAndTabs(line));
     line.clear();
     lineStarted = false;
   };
-  bool atEnd = false;
-  while (!atEnd && fields.size() < count) {
+  auto take = [&](char c) {
+    const bool lfOfCrLf = afterCr && c == '\n';
+    afterCr = c == '\r';
+    if (lfOfCrLf) return;
+    if (c == '\r' || c == '\n') {
+      endLine();
+    } else if (c != '\0') {
+      lineStarted = true;
+      if (line.size() < kMaxFieldBytes) line += c;
+    }
+  };
+  // A CTRL-Z and the line ends and CTRL-Zs after it, until it is known
+  // whether they end the file. Bounded: past the limit they are bytes of
+  // the file after all.
+  std::string held;
+  std::array<char, 4096> buffer;
+  while (fields.size() < count) {
     const std::size_t got = file->readSome(buffer);
     if (got == 0) break;
     for (std::size_t i = 0; i < got && fields.size() < count; ++i) {
       const char c = buffer[i];
-      if (c == '\x1a') {
-        atEnd = true;
-        break;
+      const bool holding = !held.empty() || c == '\x1a';
+      if (holding && endsDropFile(c) && held.size() < kMaxFieldBytes) {
+        held += c;
+        continue;
       }
-      const bool lfOfCrLf = afterCr && c == '\n';
-      afterCr = c == '\r';
-      if (lfOfCrLf) continue;
-      if (c == '\r' || c == '\n') {
-        endLine();
-      } else if (c != '\0') {
-        lineStarted = true;
-        if (line.size() < kMaxFieldBytes) line += c;
-      }
+      for (const char h : held) take(h);
+      held.clear();
+      take(c);
     }
   }
   if (lineStarted && fields.size() < count) endLine();

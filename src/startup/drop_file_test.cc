@@ -55,6 +55,13 @@ std::vector<std::string> doorSys(const std::string& port, const std::string& dis
   return each;
 }
 
+// The lines with line n (from 1) replaced.
+std::vector<std::string> withLine(std::vector<std::string> each, std::size_t n,
+                                  const std::string& text) {
+  each.at(n - 1) = text;
+  return each;
+}
+
 // DORINFOn.DEF: BBS, sysop first and last, port, rate, 0, first, last,
 // city, graphics, security, minutes left; some write a 13th line.
 std::vector<std::string> dorinfo(const std::string& port, const std::string& graphics,
@@ -146,6 +153,13 @@ TEST(DropFileTest, TextFormatsGiveTheCallersFields) {
       {"text with NUL bytes and a CTRL-Z after the fields", "DORINFO2.DEF",
        lines(dorinfo("COM1", "1", false)).replace(0, 1, std::string(1, '\0')) + "\x1a" + "junk",
        "9600", Graphics::ansi, false, name25("MARY READ"), 25, ""},
+      {"DOOR.SYS, a CTRL-Z inside line 14 (a password hash), CTRL-Z, CR and LF after the end",
+       "DOOR.SYS",
+       lines(withLine(doorSys("COM1:", "N", "GR", false), 14, "\x9f\x1a\x03Q")) + "\x1a\r\n\x1a",
+       "19200", Graphics::ansi, false, name25("Ann Bonny"), 60, "2"},
+      {"DOOR32.SYS, a CTRL-Z inside the caller's name", "DOOR32.SYS",
+       lines(door32("2", "Anne\x1aRead", "1")) + "\x1a", "115200", Graphics::ansi, false,
+       name25("Anne\x1aRead"), 45, "3"},
   };
   for (const TextCase& c : cases) {
     FakeFiles files;
@@ -239,9 +253,9 @@ TEST(DropFileTest, ATextDropFileTooShortOrUnreadableEndsTheDoor) {
        std::string(128, 'x'),
        false,
        {kInputPastEnd, "DOOR.SYS"}},
-      {"the fields cut by a CTRL-Z",
+      {"too few fields before the CTRL-Z that ends the file",
        "DOOR32.SYS",
-       "2\r\n7\r\n\x1a" + lines(door32("2", "A", "1")),
+       "2\r\n7\r\n\x1a\r\n\x1a\x1a\n",
        false,
        {kInputPastEnd, "DOOR32.SYS"}},
       {"DOOR32.SYS a directory", "DOOR32.SYS", "", true, {kPathFileAccessError, "DOOR32.SYS"}},

@@ -106,6 +106,8 @@ TEST_P(HandOffDirectoryTest, BatchFileStillRunsWithBothAnswers) {
       << log;
   EXPECT_NE(log.find("batch output \"[GAME.ZIP]\"\n"), std::string::npos) << log;
   EXPECT_NE(log.find("batch output \"[VOL7]\"\n"), std::string::npos) << log;
+  // A PENDQ.DAT that was never made is no failure to delete.
+  EXPECT_EQ(log.find("not deleted"), std::string::npos) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(

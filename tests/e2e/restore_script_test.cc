@@ -131,5 +131,42 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Not restored: a file name must be one word"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What the examples cannot do now (RESTORE.LOG cannot be written, the
+// archive is not there) they say with status 75, and the door keeps the
+// request in UNSENT.LOG, once, for later.
+TEST(TryAgainLaterTest, ExamplesKeepWhatTheyCannotDoNow) {
+  ArchiveTree tree;
+  const struct {
+    const char* name;
+    std::string script;
+    bool logUnwritable;  // RESTORE.LOG is a directory: no one can write it
+  } cases[] = {
+      {"the recording example, RESTORE.LOG not writable",
+       contentOf(fs::path(KVRN_EXAMPLES_DIR) / "KVRN3.BAT"), true},
+      {"the restoring example, no archive",
+       restoreScript(tree.archive() / "gone", tree.downloads()), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VisitFiles files;
+    SessionSetup setup = visitSetup("KVRN2", files);
+    setup.files["KVRN3.BAT"] = c.script;
+    setup.arguments = {"--log", "visits.log"};
+    ScriptedVisit visit("KVRN2", files, setup);
+    if (c.logUnwritable) fs::create_directory(fs::path(visit.door().directory()) / "RESTORE.LOG");
+    visit.request("GAME.ZIP", "VOL7");
+    visit.closingAnswer("Y");
+    visit.goodbye();
+    visit.ended();
+    EXPECT_EQ(visit.door().readFile("UNSENT.LOG"), "GAME.ZIP 2 2400 VOL7\r\n");
+    const std::string log = visit.door().readFile("visits.log").value_or("");
+    EXPECT_NE(log.find("\"VOL7\" exit 75 (try again later) kept in UNSENT.LOG\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("try again later\"\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("logged in RESTORE.LOG"), std::string::npos) << log;
+  }
+}
+
 }  // namespace
 }  // namespace door::e2e
