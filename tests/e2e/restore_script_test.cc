@@ -142,7 +142,7 @@ TEST(TryAgainLaterTest, ExamplesKeepWhatTheyCannotDoNow) {
     bool logUnwritable;  // RESTORE.LOG is a directory: no one can write it
   } cases[] = {
       {"the recording example, RESTORE.LOG not writable",
-       contentOf(fs::path(KVRN_EXAMPLES_DIR) / "KVRN3.BAT"), true},
+       fileText(fs::path(KVRN_EXAMPLES_DIR) / "KVRN3.BAT"), true},
       {"the restoring example, no archive",
        restoreScript(tree.archive() / "gone", tree.downloads()), false},
   };
