@@ -29,13 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   door.state.config.dropFilePath = "CALLER.DAT";
   try {
     door.state.options = door::parseDoorOptions(door.env.arguments());
-    door.state.lockedRate = door::lockedRateOf(door.state.options.commandTail);
+    const float lockedRate = door::lockedRateOf(door.state.options.commandTail);
     door.state.caller = door::readCaller(fake.files, door.state.config.dropFilePath);
     const std::string recordRate = door.state.caller.baudText;
-    door.state.caller.baudText = door::rateAfterLock(door.state.lockedRate, recordRate);
+    door.state.caller.baudText = door::rateAfterLock(lockedRate, recordRate);
     const door::DoorState& s = door.state;
     if (s.caller.callerName.size() != 25 || recordRate.size() != 5) std::abort();
-    if (s.caller.baudText != recordRate && s.caller.baudText != door::numberText(s.lockedRate))
+    if (s.caller.baudText != recordRate && s.caller.baudText != door::numberText(lockedRate))
       std::abort();
   } catch (const door::RuntimeError&) {
   } catch (const door::OptionError&) {

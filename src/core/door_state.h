@@ -82,15 +82,12 @@ struct CallerFacts {
 // options, the set-up files, the caller and the mode. Each layer keeps what
 // it alone works with in a record of its own, declared in its folder.
 struct DoorState {
-  std::string title;
-
   DoorOptions options;
   DoorConfig config;
   MenuText menu;
 
-  // The rate the command line locks (0 for none), and the caller as the
-  // drop file gives him, the lock applied to the rate.
-  float lockedRate = 0;
+  // The caller as the drop file gives him, the command line's rate lock
+  // applied to the rate.
   CallerFacts caller;
 
   // The caller's link: the port whose carrier is watched, and whether the

@@ -65,7 +65,7 @@ void armHotKey(Door& door, EventHandler handler) {
 void pollEvents(Door& door) {
   if (door.events.trapRunning) return;
   if (door.env.terminationRequested()) {
-    noteVisitEnd(door, signalEndReason(door));
+    noteVisitEnd(door, signalEndReason(door.env.endSignal()));
     endDoor(door);
   }
   // Asked before every line sent: one look at the clock tells first
@@ -80,8 +80,7 @@ void pollEvents(Door& door) {
   servedTick(door, now);
 }
 
-std::string signalEndReason(Door& door) {
-  const std::string_view signal = door.env.endSignal();
+std::string signalEndReason(std::string_view signal) {
   return signal == kHangUpSignal ? "hang-up" : "signal " + std::string(signal);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace door {
 
@@ -47,9 +48,9 @@ void armHotKey(Door& door, EventHandler handler);
 // Serves at most one pending event, running its handler to its end. A
 // signal that asks the door to end ends the visit first.
 void pollEvents(Door& door);
-// How the visit log names the end a signal asked for: "hang-up" for
-// SIGHUP, "signal SIGTERM" and the like for the others.
-std::string signalEndReason(Door& door);
+// How the visit log names the end a signal (ProgramEnv::endSignal) asked
+// for: "hang-up" for SIGHUP, "signal SIGTERM" and the like for the others.
+std::string signalEndReason(std::string_view signal);
 // Switches the periodic timer on with a new period and handler; the first
 // tick falls one period from now.
 void armTimer(Door& door, int periodSeconds, EventHandler handler);

@@ -16,12 +16,12 @@
 
 namespace door {
 void prepareVisit(Door& door) {
-  door.state.title = door.profile.title;
   pollEvents(door);
   DoorState& s = door.state;
   s.options = readDoorOptions(door);
   openVisitLog(door);
-  s.lockedRate = lockedRateOf(s.options.commandTail);
+  // The rate the command line locks, 0 for none, applied to the caller's.
+  const float lockedRate = lockedRateOf(s.options.commandTail);
   pollEvents(door);
   s.config = readConfig(door.files);
   s.config.dropFilePath = dropFilePathOf(s.config, s.options);
@@ -31,7 +31,7 @@ void prepareVisit(Door& door) {
   s.statusPort = selectStatusPort(s.config);
   s.caller = readCaller(door.files, s.config.dropFilePath);
   s.config.allowedMinutes = allowedMinutesFor(s.config.allowedMinutes, s.caller);
-  s.caller.baudText = rateAfterLock(s.lockedRate, s.caller.baudText);
+  s.caller.baudText = rateAfterLock(lockedRate, s.caller.baudText);
   pollEvents(door);
   decideLocalMode(door);
   pollEvents(door);

@@ -19,7 +19,7 @@ constexpr std::size_t kReportWidth = 79;
 // the door's.
 std::string endReason(Door& door, const RuntimeError& error) {
   if (error.code() == kDeviceIoError) {
-    if (door.env.terminationRequested()) return signalEndReason(door);
+    if (door.env.terminationRequested()) return signalEndReason(door.env.endSignal());
     try {
       if (!door.state.localMode && !carrierPresent(door)) return "hang-up";
     } catch (...) {

@@ -77,7 +77,7 @@ KeyKind classify(const std::string& key) {
 void echoAndStore(Door& door, std::string& line, const std::string& key) {
   // The echo comes first: a character typed into a full line is seen but
   // not kept.
-  if (localCopyWanted(door)) door.console.localPrint(key);
+  if (localCopyWanted(door.state)) door.console.localPrint(key);
   if (!door.state.localMode) door.serial.serialWrite(key);
   if (line.size() >= kLineLimit) return;
   line += key;
@@ -89,7 +89,7 @@ void erase(Door& door, std::string& line) {
   if (line.empty()) return;
   line.pop_back();
   // The local screen takes back only what it was shown.
-  if (localCopyWanted(door)) door.console.localPrint(kLocalErase);
+  if (localCopyWanted(door.state)) door.console.localPrint(kLocalErase);
   if (!door.state.localMode) door.serial.serialWrite(kRemoteErase);
 }
 

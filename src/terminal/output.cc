@@ -21,14 +21,14 @@ void writeLineEnd(Door& door) {
 }
 
 void writeOpen(Door& door, std::string_view text) {
-  if (localCopyWanted(door)) door.console.localPrint(text);
+  if (localCopyWanted(door.state)) door.console.localPrint(text);
   if (door.state.localMode) return;
   door.serial.serialWrite(text);
   if (door.terminal.ansiOn) door.serial.serialWrite(kAnsiReset);
 }
 
 void writeLine(Door& door, std::string_view text) {
-  if (localCopyWanted(door)) door.console.localPrintLine(text);
+  if (localCopyWanted(door.state)) door.console.localPrintLine(text);
   if (door.state.localMode) return;
   door.serial.serialWrite(text);
   writeLineEnd(door);
@@ -36,8 +36,8 @@ void writeLine(Door& door, std::string_view text) {
 
 }  // namespace
 
-bool localCopyWanted(const Door& door) {
-  return door.state.localMode || door.state.caller.sysopDisplay;
+bool localCopyWanted(const DoorState& state) {
+  return state.localMode || state.caller.sysopDisplay;
 }
 
 void emitText(Door& door, std::string_view outText, bool noNewline) {

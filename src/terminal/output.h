@@ -2,12 +2,14 @@
 
 #include <string_view>
 
+#include "core/door_state.h"
+
 namespace door {
 
 struct Door;
 
 // The local screen gets a copy in local mode and while the operator watches.
-bool localCopyWanted(const Door& door);
+bool localCopyWanted(const DoorState& state);
 // Writes outText to both sides in the current colour, as a line or, with
 // noNewline, left open; then runs events.afterOutput (the time checks, once
 // the visit clock runs). Events due are served first: a handler that prints

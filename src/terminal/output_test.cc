@@ -74,7 +74,8 @@ TEST(OutputTest, LocalCopyRule) {
   for (const Case& c : cases) {
     DoorFixture f({.local = c.local, .ansi = false});
     f.door.state.caller.sysopDisplay = c.display;
-    EXPECT_EQ(localCopyWanted(f.door), c.copy) << "local " << c.local << " display " << c.display;
+    EXPECT_EQ(localCopyWanted(f.door.state), c.copy)
+        << "local " << c.local << " display " << c.display;
     printLine(f.door, "hello");
     EXPECT_EQ(f.fake.console.transcript, c.copy ? "hello\n" : "");
     EXPECT_EQ(f.fake.serial.sent, c.local ? "" : "hello\r\n");

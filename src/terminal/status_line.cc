@@ -19,7 +19,7 @@ std::string clockText(int secondsOfDay) {
 }  // namespace
 
 void drawStatusLine(Door& door) {
-  DoorState& s = door.state;
+  const DoorState& s = door.state;
   Console& console = door.console;
   // PC attributes, not colour numbers: white on black.
   console.localSetColours(15, 0);
@@ -27,7 +27,7 @@ void drawStatusLine(Door& door) {
   console.localCursorRow(25);
   console.localPrint(s.caller.callerName);
   console.localPadTo(28);
-  console.localPrint(s.title);
+  console.localPrint(door.profile.title);
   console.localPadTo(70);
   console.localPrintLine(statusTime);
   console.localSetColours(7, 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/door_fixture.h"
+#include "startup/profiles.h"
 
 namespace door {
 namespace {
@@ -36,8 +37,9 @@ TEST(StatusLineTest, NameTitleAndTimeOnRow25) {
 }
 
 TEST(StatusLineTest, TitlePastColumn70PushesTheTimeOffRow25) {
-  DoorFixture f;
-  f.door.state.title = std::string(45, 'T');
+  VariantProfile longTitle = vorbeckProfile();
+  longTitle.title = std::string(45, 'T');
+  DoorFixture f({}, longTitle);
   drawStatusLine(f.door);
   EXPECT_EQ(f.fake.console.rowText(25).substr(27, 45), std::string(45, 'T'));
   EXPECT_EQ(f.fake.console.rowText(23).substr(69, 8), "10:00:00");
