@@ -102,7 +102,7 @@ std::string keepUnsent(Door& door, const std::string& commandLine, const std::st
   }
   door.console.localSetColours(7, 0);
   try {
-    writeLine(*door.files.openForAppending(kUnsentFile), arguments);
+    door.unsent.appendRequest(arguments);
   } catch (const RuntimeError& error) {
     const std::string failure = errorText(error);
     door.console.localPrintLine(why + ": request " + arguments + " not kept: " + failure);

@@ -16,6 +16,7 @@
 #include "platform/linux_program_env.h"
 #include "platform/linux_program_runner.h"
 #include "platform/linux_system_log.h"
+#include "platform/linux_unsent_log.h"
 
 namespace door {
 namespace {
@@ -64,6 +65,7 @@ struct LinuxPlatform::Devices {
   LinuxClock clock;
   LinuxLogFile log;
   LinuxSystemLog systemLog;
+  LinuxUnsentLog unsent;
 };
 
 LinuxPlatform::LinuxPlatform(const std::string& programName, int argc, char** argv)
@@ -73,8 +75,8 @@ LinuxPlatform::~LinuxPlatform() = default;
 
 Platform LinuxPlatform::devices() {
   Devices& d = *devices_;
-  return Platform{d.serial, d.console, d.keyboard, d.clock,    d.files,
-                  d.runner, d.env,     d.log,      d.systemLog};
+  return Platform{d.serial, d.console, d.keyboard, d.clock,     d.files,
+                  d.runner, d.env,     d.log,      d.systemLog, d.unsent};
 }
 
 std::string lineEndsForStandardOutput(std::string text) {

@@ -9,6 +9,7 @@
 #include "platform/program_env.h"
 #include "platform/program_runner.h"
 #include "platform/system_log.h"
+#include "platform/unsent_log.h"
 
 namespace door {
 
@@ -24,6 +25,7 @@ struct Platform {
   ProgramEnv& env;
   LogFile& log;
   SystemLog& systemLog;
+  UnsentLog& unsent;
 };
 
 }  // namespace door

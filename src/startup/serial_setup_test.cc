@@ -219,9 +219,9 @@ TEST_F(SerialSetupTest, ARefusedOpenIsARuntimeError) {
   } refusing;
   FakePlatform base;
   Platform devices = base.devices();
-  Platform withRefusal{refusing,      devices.console, devices.keyboard,
-                       devices.clock, devices.files,   devices.runner,
-                       devices.env,   devices.log,     devices.systemLog};
+  Platform withRefusal{refusing,          devices.console, devices.keyboard, devices.clock,
+                       devices.files,     devices.runner,  devices.env,      devices.log,
+                       devices.systemLog, devices.unsent};
   AssembledDoor assembledVisit{vorbeckProfile(), withRefusal};
   Door& visit = assembledVisit.door;
   visit.state.config.portName = "COM1";

@@ -245,4 +245,33 @@ std::string FakeLogFile::appendLine(std::string_view line) {
   return "";
 }
 
+void FakeUnsentLog::appendRequest(const std::string& line) {
+  const std::unique_ptr<OutputFile> file = files_.openForAppending("UNSENT.LOG");
+  file->write(line + "\r\n");
+  file->close();
+}
+
+std::vector<std::string> FakeUnsentLog::requests() {
+  std::vector<std::string> lines;
+  if (!files_.exists("UNSENT.LOG")) return lines;
+  const std::string& bytes = files_.contents[files_.resolve("UNSENT.LOG")];
+  for (std::size_t start = 0; start < bytes.size();) {
+    const std::size_t end = std::min(bytes.find("\r\n", start), bytes.size());
+    if (end > start) lines.push_back(bytes.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+bool FakeUnsentLog::takeOutRequest(const std::string& line) {
+  std::vector<std::string> lines = requests();
+  const auto found = std::find(lines.begin(), lines.end(), line);
+  if (found == lines.end()) return false;
+  lines.erase(found);
+  std::string rest;
+  for (const std::string& kept : lines) rest += kept + "\r\n";
+  files_.contents[files_.resolve("UNSENT.LOG")] = rest;
+  return true;
+}
+
 }  // namespace door::fakes

@@ -229,6 +229,19 @@ class FakeSystemLog : public SystemLog {
   std::vector<std::pair<Priority, std::string>> messages;
 };
 
+// UNSENT.LOG kept among the fake files, so that a test reads and fails
+// it as any other file ("UNSENT.LOG" in contents and failingCloses).
+class FakeUnsentLog : public UnsentLog {
+ public:
+  explicit FakeUnsentLog(FakeFiles& files) : files_(files) {}
+  void appendRequest(const std::string& line) override;
+  std::vector<std::string> requests() override;
+  bool takeOutRequest(const std::string& line) override;
+
+ private:
+  FakeFiles& files_;
+};
+
 // One set of fake devices.
 struct FakePlatform {
   FakeCallerLink serial;
@@ -240,9 +253,10 @@ struct FakePlatform {
   FakeProgramEnv env;
   FakeLogFile log;
   FakeSystemLog systemLog;
+  FakeUnsentLog unsent{files};
 
   Platform devices() {
-    return Platform{serial, console, keyboard, clock, files, runner, env, log, systemLog};
+    return Platform{serial, console, keyboard, clock, files, runner, env, log, systemLog, unsent};
   }
 };
 
