@@ -102,7 +102,7 @@ std::string readConfigItem(TextReader& reader) {
 }
 
 SetupTexts readConfigItems(TextReader& reader) {
-  return readTexts(reader, kConfigItemNames.size(), readConfigItem);
+  return readTexts(reader, kConfigItemCount, readConfigItem);
 }
 
 SetupTexts readMenuFileLines(TextReader& reader) {
@@ -114,13 +114,10 @@ DoorConfig readConfig(Files& files) {
   readSetupFile(files, "KVRN.CFG", [&](TextReader& reader) {
     const SetupTexts items = readConfigItems(reader);
     if (items.stop) throw *items.stop;
-    const std::vector<std::string>& texts = items.texts;
-    config.dropFilePath = texts[0];
-    config.portName = texts[1];
-    config.bbsName = texts[2];
-    config.idleLimitText = texts[3];
-    config.allowedMinutesText = texts[4];
-    config.allowedMinutes = numericValue(texts[4]);
+    for (std::size_t i = 0; i < kConfigItemCount; ++i) {
+      config.*kConfigItems[i].text = items.texts[i];
+    }
+    config.allowedMinutes = numericValue(config.allowedMinutesText);
   });
   return config;
 }

@@ -101,7 +101,7 @@ TEST(ConfigItemTest, ReadsFiveItemsOrStopsWhereTheFileEnds) {
     TextReader reader(file);
     const SetupTexts items = readConfigItems(reader);
     EXPECT_EQ(items.texts, c.texts) << c.name;
-    if (c.texts.size() < kConfigItemNames.size()) {
+    if (c.texts.size() < kConfigItemCount) {
       ASSERT_TRUE(items.stop) << c.name;
       EXPECT_EQ(items.stop->code(), kInputPastEnd) << c.name;
     } else {

@@ -135,7 +135,6 @@ class DoorCheck {
   }
 
   void checkConfig() {
-    const auto& kNames = kConfigItemNames;
     std::unique_ptr<InputFile> file;
     try {
       file = devices_.files.openForReading("KVRN.CFG");
@@ -148,17 +147,20 @@ class DoorCheck {
     const std::vector<std::string>& items = read.texts;
     const int count = static_cast<int>(items.size());
     configItemsRead_ = count;
-    for (int i = 0; i < count; ++i) addConfigItem(i, kNames[i], items[i]);
+    for (int i = 0; i < count; ++i) {
+      addConfigItem(i, items[i]);
+      config_.*kConfigItems[i].text = items[i];
+    }
     if (read.stop) addConfigStop(count, *read.stop);
-    if (count > 0) config_.dropFilePath = items[0];
-    if (count > 1) portName_ = items[1];
-    if (count > 4) config_.allowedMinutes = numberIn(items[4]).value_or(0);
+    if (count > 1) portName_ = config_.portName;
+    // An allowance not read is empty, which is 0 minutes.
+    config_.allowedMinutes = numberIn(config_.allowedMinutesText).value_or(0);
   }
 
   // The error that stopped the reading at an item (0 for the first).
   void addConfigStop(int index, const RuntimeError& error) {
     const std::string item =
-        "KVRN.CFG item " + std::to_string(index + 1) + ", " + kConfigItemNames[index] + ": ";
+        "KVRN.CFG item " + std::to_string(index + 1) + ", " + kConfigItems[index].name + ": ";
     if (error.code() != kInputPastEnd) {
       add(Verdict::wrong, item + errorInLine(error));
       return;
@@ -169,10 +171,11 @@ class DoorCheck {
                               " (error 62 at start-up)");
   }
 
-  void addConfigItem(int index, const char* name, const std::string& value) {
-    const std::string item = "KVRN.CFG item " + std::to_string(index + 1) + ", " + name + ": ";
-    switch (index) {
-      case 0:
+  void addConfigItem(int index, const std::string& value) {
+    const std::string item =
+        "KVRN.CFG item " + std::to_string(index + 1) + ", " + kConfigItems[index].name + ": ";
+    switch (kConfigItems[index].check) {
+      case ConfigItemCheck::dropFile:
         if (options_.dropFile) {
           add(Verdict::ok, item + quoted(value) + ", --drop-file " + plain(*options_.dropFile) +
                                " in its place");
@@ -180,10 +183,10 @@ class DoorCheck {
           add(Verdict::ok, item + quoted(value));
         }
         return;
-      case 1:
+      case ConfigItemCheck::asWritten:
         add(Verdict::ok, item + quoted(value));
         return;
-      case 2: {
+      case ConfigItemCheck::bbsName: {
         std::string goodbye = profile_.goodbyeText + value;
         goodbye.erase(0, goodbye.find_first_not_of(' '));
         const std::string reads = item + quoted(value) + ", the goodbye reads " + quoted(goodbye);
@@ -196,12 +199,12 @@ class DoorCheck {
         }
         return;
       }
-      case 3:
+      case ConfigItemCheck::idleLimit:
         addMinutesItem(item, value, idleLimitProblem(value),
                        " minutes, then a remote caller who leaves a line unfinished is logged "
                        "off");
         return;
-      default:
+      case ConfigItemCheck::allowance:
         addMinutesItem(item, value, allowanceProblem(value), " minutes in the door for a caller");
         return;
     }
