@@ -76,6 +76,9 @@ struct CallerFacts {
   // nothing when the format has no such field or it holds no number.
   std::optional<float> minutesLeft;
   std::string node;  // the BBS's node number as given; empty when not given
+  // The drop file was not there: a record file was made empty, a text
+  // file gave nothing.
+  bool dropFileMissing = false;
 };
 
 // What the visit is about, read at start-up and seen by every layer: the
@@ -94,6 +97,9 @@ struct DoorState {
   // visit runs on the local screen and keyboard alone.
   std::string statusPort;
   bool localMode = false;
+  // Why the visit runs locally when neither COM0 nor a local log-on asked
+  // for it, as the logs say it; empty otherwise.
+  std::string localModeReason;
 
   VisitLogState visitLog;
 };

@@ -11,19 +11,27 @@ namespace {
 
 constexpr std::size_t kReportWidth = 79;
 
+bool isControl(char c) {
+  const unsigned char code = static_cast<unsigned char>(c);
+  return code < 32 || code == 127;
+}
+
+void appendHex(std::string& out, char c) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
+  out += hex;
+}
+
 // Control codes as \xNN before the rest is turned into UTF-8, where each
 // would become its picture.
 std::string escaped(std::string_view text) {
   std::string out;
   for (const char c : text) {
-    const unsigned char code = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
-    } else if (code < 32 || code == 127) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", code);
-      out += hex;
+    } else if (isControl(c)) {
+      appendHex(out, c);
     } else {
       out += utf8FromCp437(std::string_view(&c, 1));
     }
@@ -72,6 +80,18 @@ std::string quotedForLog(std::string_view text) {
   return '"' + escaped(text) + '"';
 }
 
+std::string withControlsEscaped(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (isControl(c)) {
+      appendHex(out, c);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 void openVisitLog(Door& door) {
   const std::optional<std::string>& path = door.state.options.logPath;
   if (!path || door.state.visitLog.open) return;
@@ -86,7 +106,9 @@ void openVisitLog(Door& door) {
 void reportToSystemLog(Door& door, SystemLog::Priority priority, const std::string& text) {
   try {
     const std::string& node = door.state.caller.node;
-    door.systemLog.report(priority, node.empty() ? text : "node " + escaped(node) + ": " + text);
+    const std::string message = withControlsEscaped(text);
+    door.systemLog.report(priority,
+                          node.empty() ? message : "node " + escaped(node) + ": " + message);
   } catch (...) {
   }
 }
@@ -102,7 +124,7 @@ bool appendEventLine(Door& door, const std::string& event) {
   std::string line = door.log.timeStamp() + " " + door.profile.program + "[" +
                      std::to_string(door.log.processId()) + "]";
   if (!door.state.caller.node.empty()) line += " node " + escaped(door.state.caller.node);
-  line += ": " + event;
+  line += ": " + withControlsEscaped(event);
   const std::string fault = door.log.appendLine(line);
   if (fault.empty()) return true;
   noteFault(door, fault);
@@ -115,6 +137,14 @@ bool appendEventLine(Door& door, const std::string& event) {
 // A log that stopped taking lines (a FIFO's reader that stalled, a full
 // disk) loses them, never holds the visit; the first line it takes again
 // says how many went missing before it.
+std::string doorDirectoryForLog(Door& door) {
+  try {
+    return "; door directory " + withControlsEscaped(door.files.directoryName());
+  } catch (...) {
+    return "";
+  }
+}
+
 void logEvent(Door& door, const std::string& event) {
   VisitLogState& log = door.state.visitLog;
   if (!log.open) return;
@@ -133,7 +163,8 @@ void logVisitStart(Door& door) {
   const DoorState& s = door.state;
   logEvent(door, "start caller " + quotedForLog(unpaddedName(s.caller.callerName)) + " rate " +
                      rateForLog(s.caller.baudText) + (s.localMode ? " local" : " remote") +
-                     (s.caller.graphicsMode == Graphics::ansi ? " ansi" : " plain"));
+                     (s.caller.graphicsMode == Graphics::ansi ? " ansi" : " plain") +
+                     (s.localModeReason.empty() ? "" : ", local because " + s.localModeReason));
   // A limit that does not work as meant explains the visit's end before it
   // comes.
   const std::string idleProblem = idleLimitProblem(s.config.idleLimitText);

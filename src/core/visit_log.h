@@ -30,12 +30,21 @@ void noteVisitEnd(Door& door, const std::string& reason);
 void logVisitEnd(Door& door);
 
 // A failure for the system log, after the node when the drop file gives
-// one. Caller text in it must be quotedForLog. Never throws.
+// one. Caller text in it must be quotedForLog; a control code that comes
+// in some other text (a file name, a program's line) is escaped as in
+// withControlsEscaped, here and in logEvent. Never throws.
 void reportToSystemLog(Door& door, SystemLog::Priority priority, const std::string& text);
+
+// "; door directory /srv/door": where a start-up failure happened, for
+// the system log, where the lines of every door and node meet.
+std::string doorDirectoryForLog(Door& door);
 
 // A text of the visit (a name, an answer) for a log line: code page 437 as
 // UTF-8, in double quotes, with '"', '\' and control codes escaped, so
 // nothing a caller types can break a line in two or forge one.
 std::string quotedForLog(std::string_view text);
+// A text from the machine (a path, a program's name) for a log line: its
+// bytes as they are, only control codes as \xNN.
+std::string withControlsEscaped(std::string_view text);
 
 }  // namespace door

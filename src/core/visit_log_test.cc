@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/door.h"
 #include "fakes/fake_platform.h"
+#include "program/assembled_door.h"
 #include "program/start_door.h"
 #include "startup/profiles.h"
 
@@ -226,6 +228,25 @@ TEST(VisitLogTest, CallersTextCannotBreakOrForgeALine) {
       {"\x80\xe1", "\"\xc3\x87\xc3\x9f\""},
   };
   for (const auto& c : cases) EXPECT_EQ(quotedForLog(c.text), c.quoted) << c.quoted;
+}
+
+// Texts from files and programs (a "#!" line's CR, a name with an escape
+// sequence) are not quoted as the caller's are, but their control codes
+// are escaped all the same, in both logs.
+TEST(VisitLogTest, NoControlCodeReachesALogLineRaw) {
+  FakePlatform fake;
+  writeDoorDirectory(fake);
+  AssembledDoor assembled{vorbeckProfile(), fake.devices()};
+  Door& door = assembled.door;
+  door.state.options.logPath = "/var/log/kvrn.log";
+  door.state.caller.node = "1\x1b";
+  openVisitLog(door);
+  logEvent(door, "not run (KVRN3.BAT (#!/bin/sh\r): not found)");
+  reportToSystemLog(door, SystemLog::Priority::warning, "kept (\x1b[2J\x7f)");
+  EXPECT_EQ(fake.log.lines,
+            std::vector<std::string>{"2026-12-23 10:00:00 KVRN2[4711] node 1\\x1B: not run "
+                                     "(KVRN3.BAT (#!/bin/sh\\x0D): not found)"});
+  EXPECT_EQ(fake.systemLog.texts(), std::vector<std::string>{"node 1\\x1B: kept (\\x1B[2J\\x7F)"});
 }
 
 // The caller gets the same bytes whether the log works or not, and the

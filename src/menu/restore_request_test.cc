@@ -152,7 +152,7 @@ TEST(RestoreRequestTest, TypeAheadRunsAWholeRequestFromTheMenu) {
   MenuDoor menu(vorbeckProfile());
   menu.type("3;GAME.ZIP;VOL7;N\r4\r");
   EXPECT_THROW(runMainMenu(menu.door), DoorEnded);
-  EXPECT_EQ(menu.fake.runner.runs, batchRun({"GAME.ZIP", "2", "2400", "VOL7"}));
+  EXPECT_EQ(menu.fake.runner.runs, batchRun({"GAME.ZIP", "2", "LOCAL", "VOL7"}));
   EXPECT_EQ(occurrences(menu.transcript(), "Choice? "), 2);
   EXPECT_TRUE(menu.fake.keyboard.keys.empty());
 }
@@ -163,7 +163,7 @@ TEST(RestoreRequestTest, LongAnswersAreHandedOverWhole) {
   const std::string name(58, 'F');
   const std::string note(255, 'E');
   request(menu, name + "\r" + note + "\rN\r");
-  EXPECT_EQ(menu.fake.runner.runs, batchRun({name, "2", "2400", note}));
+  EXPECT_EQ(menu.fake.runner.runs, batchRun({name, "2", "LOCAL", note}));
   EXPECT_NE(menu.transcript().find(kRestored), std::string::npos);
 }
 
@@ -189,7 +189,7 @@ TEST(RestoreRequestTest, HandOffFileFailuresDoNotStopTheRequest) {
     MenuDoor menu(menuTestProfile());
     c.fault(menu.fake.files);
     request(menu, "GAME.ZIP\rVOL7\rN\r");
-    EXPECT_EQ(menu.fake.runner.runs, batchRun({"GAME.ZIP", "2", "2400", "VOL7"}));
+    EXPECT_EQ(menu.fake.runner.runs, batchRun({"GAME.ZIP", "2", "LOCAL", "VOL7"}));
     const std::string& transcript = menu.transcript();
     EXPECT_NE(transcript.find(c.told + "\n"), std::string::npos) << transcript;
     EXPECT_NE(transcript.find("Volume? VOL7\n"), std::string::npos) << transcript;
@@ -237,13 +237,13 @@ TEST(RestoreRequestTest, RequestTheBatchFileDidNotTakeIsKept) {
                 std::vector<std::string>{request + "exit " + std::to_string(c.status)});
       continue;
     }
-    EXPECT_EQ(menu.file("UNSENT.LOG"), "GAME.ZIP 2 2400 VOL7\r\n");
-    EXPECT_NE(menu.transcript().find(c.why + ": request GAME.ZIP 2 2400 VOL7 kept in UNSENT.LOG\n"),
+    EXPECT_EQ(menu.file("UNSENT.LOG"), "GAME.ZIP 2 LOCAL VOL7\r\n");
+    EXPECT_NE(menu.transcript().find(c.why + ": request GAME.ZIP 2 LOCAL VOL7 kept in UNSENT.LOG\n"),
               std::string::npos)
         << menu.transcript();
     EXPECT_EQ(menu.fake.systemLog.texts(),
               std::vector<std::string>{"request kept in UNSENT.LOG (" + c.why +
-                                       "): \"GAME.ZIP 2 2400 VOL7\""});
+                                       "): \"GAME.ZIP 2 LOCAL VOL7\""});
     EXPECT_EQ(logEvents(menu), std::vector<std::string>{request + c.said + " kept in UNSENT.LOG"});
   }
 }
@@ -256,7 +256,7 @@ TEST(RestoreRequestTest, RequestUnsentLogDoesNotTakeIsToldAndGoesToTheSystemLog)
   menu.fake.files.failingCloses.insert("UNSENT.LOG");
   request(menu, "GAME.ZIP\rx\"y\rN\r");
   const std::string& transcript = menu.transcript();
-  EXPECT_NE(transcript.find("KVRN3.BAT not found: request GAME.ZIP 2 2400 x\"y not kept: Error 61: "
+  EXPECT_NE(transcript.find("KVRN3.BAT not found: request GAME.ZIP 2 LOCAL x\"y not kept: Error 61: "
                             "Disk full (UNSENT.LOG)\n"),
             std::string::npos)
       << transcript;
@@ -265,7 +265,7 @@ TEST(RestoreRequestTest, RequestUnsentLogDoesNotTakeIsToldAndGoesToTheSystemLog)
   EXPECT_EQ(menu.fake.systemLog.messages[0].first, SystemLog::Priority::error);
   EXPECT_EQ(menu.fake.systemLog.messages[0].second,
             "request not kept (KVRN3.BAT not found; UNSENT.LOG: Error 61: Disk full "
-            "(UNSENT.LOG)): \"GAME.ZIP 2 2400 x\\\"y\"");
+            "(UNSENT.LOG)): \"GAME.ZIP 2 LOCAL x\\\"y\"");
 }
 
 // Another node's door in the same directory rewrites, empties or deletes
@@ -286,7 +286,7 @@ TEST(RestoreRequestTest, HandsOverTheAnswersAsWrittenWhateverTheFileHoldsLater) 
       menu.type("VOL7\rN\r");
     });
     request(menu, "");
-    EXPECT_EQ(menu.fake.runner.runs, batchRun({"GAME.ZIP", "2", "2400", "VOL7"}));
+    EXPECT_EQ(menu.fake.runner.runs, batchRun({"GAME.ZIP", "2", "LOCAL", "VOL7"}));
     EXPECT_NE(menu.transcript().find(kRestored), std::string::npos);
     EXPECT_FALSE(menu.fake.files.exists("PENDQ.DAT"));
   }
@@ -311,15 +311,15 @@ TEST(RestoreRequestTest, RequestNotHandedOverIsToldAndKept) {
     if (!c.batchFile) menu.fake.files.contents.erase("KVRN3.BAT");
     menu.fake.env.variables["COMSPEC"] = c.comspec;
     menu.fake.runner.missing.insert("/no/shell");
-    menu.file("UNSENT.LOG") = "OLD.ZIP 2 2400 V\r\n";
+    menu.file("UNSENT.LOG") = "OLD.ZIP 2 LOCAL V\r\n";
     request(menu, "GAME.ZIP\rVOL7\rN\r");
     request(menu, "MY FILE\r\rN\r");
     EXPECT_EQ(menu.file("UNSENT.LOG"),
-              "OLD.ZIP 2 2400 V\r\nGAME.ZIP 2 2400 VOL7\r\nMY FILE 2 2400\r\n");
+              "OLD.ZIP 2 LOCAL V\r\nGAME.ZIP 2 LOCAL VOL7\r\nMY FILE 2 LOCAL\r\n");
     const std::string& transcript = menu.transcript();
     EXPECT_NE(
         transcript.find("Volume? VOL7\n" + c.problem +
-                        ": request GAME.ZIP 2 2400 VOL7 kept in UNSENT.LOG\n" + kRestored + "\n"),
+                        ": request GAME.ZIP 2 LOCAL VOL7 kept in UNSENT.LOG\n" + kRestored + "\n"),
         std::string::npos)
         << transcript;
     EXPECT_EQ(occurrences(transcript, kRestored), 2);

@@ -49,6 +49,8 @@ class Files {
   virtual std::optional<std::string> findFile(const std::string& name) = 0;
   // Deletes the file; a missing one is no error.
   virtual void remove(const std::string& name) = 0;
+  // The directory the names are looked up in, as the logs name it.
+  virtual std::string directoryName() = 0;
 };
 
 }  // namespace door

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "platform/errors.h"
 #include "platform/file_descriptor.h"
@@ -143,6 +144,12 @@ std::optional<std::string> LinuxFiles::findFile(const std::string& name) {
   struct stat status;
   if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
   return path;
+}
+
+std::string LinuxFiles::directoryName() {
+  std::error_code error;
+  const std::filesystem::path here = std::filesystem::current_path(error);
+  return error ? "." : here.string();
 }
 
 void LinuxFiles::remove(const std::string& name) {

@@ -14,6 +14,7 @@ class LinuxFiles : public Files {
   DropRecordBytes readRecord(const std::string& name, int n) override;
   std::optional<std::string> findFile(const std::string& name) override;
   void remove(const std::string& name) override;
+  std::string directoryName() override;
 };
 
 }  // namespace door

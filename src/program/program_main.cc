@@ -7,13 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "core/visit_log.h"
 #include "platform/linux_caller_link.h"
 #include "platform/linux_files.h"
+#include "platform/linux_log_file.h"
 #include "platform/linux_platform.h"
 #include "platform/linux_setup_facts.h"
 #include "platform/linux_system_log.h"
 #include "program/start_door.h"
 #include "startup/door_check.h"
+#include "startup/door_options.h"
 #include "startup/error_trap.h"
 #include "startup/program_info.h"
 
@@ -53,6 +56,25 @@ int runCheck(const VariantProfile& profile, const std::vector<std::string>& argu
       kCheckFailedStatus);
 }
 
+// A start-up that failed before the door had its devices (the operator's
+// terminal, the signals) is told where the door's own failures are: the
+// system log, with the door directory, and the visit log --log names.
+void reportFailedStart(const VariantProfile& profile, const std::vector<std::string>& arguments,
+                       const std::string& report) {
+  reportWithoutConsole(report);
+  LinuxFiles files;
+  const std::string text = "start-up failed: " + report;
+  LinuxSystemLog(profile.program)
+      .report(SystemLog::Priority::error,
+              text + "; door directory " + withControlsEscaped(files.directoryName()));
+  const std::optional<std::string> logPath = logPathAmong(arguments);
+  if (!logPath) return;
+  LinuxLogFile log;
+  if (!log.open(*logPath).empty()) return;
+  log.appendLine(log.timeStamp() + " " + profile.program + "[" + std::to_string(log.processId()) +
+                 "]: end " + withControlsEscaped(text));
+}
+
 }  // namespace
 
 int programMain(const VariantProfile& profile, int argc, char** argv) {
@@ -66,11 +88,7 @@ int programMain(const VariantProfile& profile, int argc, char** argv) {
         LinuxPlatform platform(profile.program, argc, argv);
         return startDoor(profile, platform.devices());
       },
-      [&](const std::string& report) {
-        reportWithoutConsole(report);
-        LinuxSystemLog(profile.program)
-            .report(SystemLog::Priority::error, "start-up failed: " + report);
-      });
+      [&](const std::string& report) { reportFailedStart(profile, arguments, report); });
 }
 
 }  // namespace door

@@ -112,15 +112,33 @@ DoorOptions parseDoorOptions(const std::vector<std::string>& arguments) {
   return options;
 }
 
+std::optional<std::string> logPathAmong(const std::vector<std::string>& arguments) {
+  std::optional<std::string> path;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument.starts_with("--log=") && argument.size() > 6) {
+      path = argument.substr(6);
+    } else if (argument == "--log" && i + 1 < arguments.size() && !isOption(arguments[i + 1])) {
+      path = arguments[++i];
+    }
+  }
+  return path;
+}
+
 DoorOptions readDoorOptions(Door& door) {
+  const std::vector<std::string> arguments = door.env.arguments();
   try {
-    return parseDoorOptions(door.env.arguments());
+    return parseDoorOptions(arguments);
   } catch (const OptionError& error) {
     door.events.trapRunning = true;
     door.console.localSetColours(7, 0);
     door.console.localPrintLine(error.what());
     reportToSystemLog(door, SystemLog::Priority::error,
-                      std::string("start-up ended: ") + error.what());
+                      std::string("start-up ended: ") + error.what() + doorDirectoryForLog(door));
+    // The visit log the arguments name has the end all the same.
+    door.state.options.logPath = logPathAmong(arguments);
+    openVisitLog(door);
+    noteVisitEnd(door, std::string("start-up ended: ") + error.what());
     endDoor(door);
   }
 }

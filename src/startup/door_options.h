@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,6 +23,10 @@ class OptionError : public std::runtime_error {
 // with "--", with their values, and the short -h, -? and -V) and the
 // command tail of the others. Throws OptionError.
 DoorOptions parseDoorOptions(const std::vector<std::string>& arguments);
+
+// The path --log names among arguments that may hold an option error, so
+// that the error still reaches the visit log; none when it names none.
+std::optional<std::string> logPathAmong(const std::vector<std::string>& arguments);
 
 // The name of every option parseDoorOptions takes, as typed ("--log", "-h").
 std::vector<std::string_view> knownOptionNames();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,19 +102,50 @@ TEST(DoorOptionsTest, UnknownOrIncompleteOptionsAreRefused) {
 
 const std::string kMenu = "1\r\n2\r\n3\r\n4\r\nChoice?\r\nFile?\r\nDisk?\r\n";
 
+// The error reaches the system log with the door directory, and the visit
+// log when the arguments name one, wherever --log stands among them.
 TEST(DoorOptionsTest, AnOptionErrorEndsTheDoorBeforeAnythingIsRead) {
-  FakePlatform fake;
-  fake.env.args = {"/C", "--drop-fil", "x"};
-  fake.files.contents["KVRN.CFG"] = "CALLER.DAT,COM1,Den,5,30";
-  fake.files.contents["MAIN.MNU"] = kMenu;
+  const std::string error = "Unknown option --drop-fil (--help lists the options)";
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> logged;
+  } cases[] = {
+      {{"/C", "--drop-fil", "x"}, {}},
+      {{"/C", "--drop-fil", "x", "--log", "/var/log/kvrn.log"},
+       {"2026-12-23 10:00:00 KVRN2[4711]: end start-up ended: " + error}},
+      {{"--log=/var/log/kvrn.log", "--drop-fil"},
+       {"2026-12-23 10:00:00 KVRN2[4711]: end start-up ended: " + error}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    FakePlatform fake;
+    fake.env.args = c.args;
+    fake.files.contents["KVRN.CFG"] = "CALLER.DAT,COM1,Den,5,30";
+    fake.files.contents["MAIN.MNU"] = kMenu;
 
-  EXPECT_EQ(startDoor(vorbeckProfile(), fake.devices()), 0);
-  EXPECT_EQ(fake.console.transcript, "Unknown option --drop-fil (--help lists the options)\n");
-  EXPECT_EQ(fake.systemLog.texts(),
-            std::vector<std::string>{
-                "start-up ended: Unknown option --drop-fil (--help lists the options)"});
-  EXPECT_TRUE(fake.serial.openedWith.empty());
-  EXPECT_FALSE(fake.files.exists("CALLER.DAT"));
+    EXPECT_EQ(startDoor(vorbeckProfile(), fake.devices()), 0);
+    EXPECT_EQ(fake.console.transcript, error + "\n");
+    EXPECT_EQ(fake.systemLog.texts(),
+              std::vector<std::string>{"start-up ended: " + error + "; door directory /srv/door"});
+    EXPECT_EQ(fake.log.lines, c.logged);
+    EXPECT_TRUE(fake.serial.openedWith.empty());
+    EXPECT_FALSE(fake.files.exists("CALLER.DAT"));
+  }
+}
+
+TEST(DoorOptionsTest, LogPathAmongFindsTheLogBesideAnyOptionError) {
+  const struct {
+    std::vector<std::string> args;
+    std::optional<std::string> path;
+  } cases[] = {
+      {{}, std::nullopt},
+      {{"--log", "a.log", "--bad"}, "a.log"},
+      {{"--bad", "--log=b.log"}, "b.log"},
+      {{"--log", "--utf8"}, std::nullopt},
+      {{"--log="}, std::nullopt},
+      {{"--log", "a.log", "--log", "c.log"}, "c.log"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(logPathAmong(c.args), c.path);
 }
 
 TEST(DoorOptionsTest, TheDropFileOptionTakesThePlaceOfTheConfiguredOne) {

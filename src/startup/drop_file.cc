@@ -241,12 +241,19 @@ const DropFileKind& dropFileKind(std::string_view path) {
 
 CallerFacts readDropFile(Files& files, const std::string& path) {
   const DropFileKind& kind = dropFileKind(path);
-  if (kind.fromLines == nullptr) return fromRecord(files.readRecord(path, 1));
+  if (kind.fromLines == nullptr) {
+    const bool missing = !files.findFile(path);
+    CallerFacts caller = fromRecord(files.readRecord(path, 1));
+    caller.dropFileMissing = missing;
+    return caller;
+  }
   if (const auto fields = textFields(files, path, kind.linesNeeded)) {
     return kind.fromLines(*fields);
   }
   // As the empty record a missing record file is made into.
-  return fromRecord(DropRecordBytes{});
+  CallerFacts caller = fromRecord(DropRecordBytes{});
+  caller.dropFileMissing = true;
+  return caller;
 }
 
 }  // namespace door

@@ -71,10 +71,11 @@ void onRuntimeError(Door& door, const RuntimeError& error) {
   // BBS that clears the screen, nothing else is left to read.
   if (reason.starts_with("error ")) {
     const std::string caller = unpaddedName(door.state.caller.callerName);
+    const bool started = door.visitSeconds.started();
     reportToSystemLog(door, SystemLog::Priority::error,
-                      std::string(door.visitSeconds.started() ? "visit" : "start-up") +
+                      std::string(started ? "visit" : "start-up") +
                           (caller.empty() ? "" : " of caller " + quotedForLog(caller)) +
-                          " ended by " + reason);
+                          " ended by " + reason + (started ? "" : doorDirectoryForLog(door)));
   }
   if (error.code() != kDeviceIoError && error.code() != kOverflow) {
     door.console.localSetColours(7, 0);

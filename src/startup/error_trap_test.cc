@@ -55,7 +55,7 @@ TEST(ErrorTrapTest, DeviceErrorsAndOverflowsEndSilently) {
     // The system log has every one, the silent ones too.
     EXPECT_EQ(fake.systemLog.texts(),
               std::vector<std::string>{"start-up ended by error " + std::to_string(c.code) + ": " +
-                                       errorName(c.code) + " (X)"});
+                                       errorName(c.code) + " (X); door directory /srv/door"});
   }
 }
 

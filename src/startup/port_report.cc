@@ -1,7 +1,5 @@
 #include "startup/port_report.h"
 
-#include "core/door.h"
-
 namespace door {
 
 std::string portLabel(const std::string& portName, const PortFacts& facts) {
@@ -20,15 +18,6 @@ std::string portProblem(const PortFacts& facts) {
     default:
       return "";
   }
-}
-
-bool reportUnusablePort(Door& door) {
-  const std::string& portName = door.state.config.portName;
-  const PortFacts facts = door.serial.describePort(portName);
-  const std::string problem = portProblem(facts);
-  if (problem.empty()) return false;
-  door.console.localPrintLine(" Local Mode: " + portLabel(portName, facts) + " " + problem);
-  return true;
 }
 
 }  // namespace door

@@ -6,17 +6,11 @@
 
 namespace door {
 
-struct Door;
-
 // The port as the operator wrote it, with the device it opens when that
 // is another name: "COM1 (/dev/ttyS0)".
 std::string portLabel(const std::string& portName, const PortFacts& facts);
 // Why no caller can be on the port ("does not exist", "is not a
 // terminal", ...), or empty when it is a terminal.
 std::string portProblem(const PortFacts& facts);
-// A port that cannot hold a caller is named on the local screen, beside
-// the local-mode notice, when the door falls back to local mode for it.
-// True when it was.
-bool reportUnusablePort(Door& door);
 
 }  // namespace door

@@ -6,6 +6,9 @@
 #include "core/carrier.h"
 #include "core/door.h"
 #include "core/numbers.h"
+#include "core/visit_log.h"
+#include "device/cp437.h"
+#include "startup/drop_file.h"
 #include "startup/port_report.h"
 
 namespace door {
@@ -20,6 +23,55 @@ constexpr int kLocalNoticeMillis = 1000;
 std::optional<std::uint32_t> rateToSet(const DoorState& state, bool ownTerminal) {
   if (ownTerminal && numericValue(state.caller.baudText) < 1) return std::nullopt;
   return lineRate(state.caller.baudText);
+}
+
+// The drop file's rate in quotes, '"' and '\' and control codes escaped;
+// its other characters still code page 437.
+std::string quotedRate(const std::string& baudText) {
+  std::string quoted = "\"";
+  for (const char c : baudText) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return withControlsEscaped(quoted + "\"");
+}
+
+// Why the visit goes local, in code page 437 for the operator's screen:
+// the port that cannot hold a caller or has no carrier, the rate that is
+// none, the drop file that is not there. Empty when COM0 or the drop
+// file's local log-on asked for local mode.
+std::string unaskedLocalModeReason(Door& door, const LocalModeCauses& causes) {
+  const DoorState& s = door.state;
+  if (causes.com0 || !causes.any() || s.caller.baudText == kLocalRateText) return "";
+  std::string reason;
+  const auto add = [&reason](const std::string& part) {
+    reason += (reason.empty() ? "" : "; ") + part;
+  };
+  if (causes.noCarrier) {
+    const PortFacts facts = door.serial.describePort(s.config.portName);
+    const std::string port = withControlsEscaped(portLabel(s.config.portName, facts));
+    const std::string problem = portProblem(facts);
+    add(problem.empty() ? "no carrier on " + port : port + " " + withControlsEscaped(problem));
+  }
+  if (causes.noRate) {
+    add(s.caller.dropFileMissing
+            ? "no drop file " + withControlsEscaped(s.config.dropFilePath)
+            : "the drop file's rate " + quotedRate(s.caller.baudText) + " is no rate");
+  }
+  return reason;
+}
+
+// An unasked-for local mode stays on the operator's screen as long as the
+// COM0 notice; under a BBS it means that a caller, if one is there, got
+// no line and the operator's screen has the visit, so the system log is
+// told too.
+void tellLocalModeReason(Door& door, const std::string& reason) {
+  door.keyboard.startReading();
+  door.console.localPrintLine(" Local Mode: " + reason);
+  door.state.localModeReason = utf8FromCp437(reason);
+  reportToSystemLog(door, SystemLog::Priority::warning,
+                    "local mode in " + withControlsEscaped(door.files.directoryName()) + ": " +
+                        door.state.localModeReason);
 }
 
 }  // namespace
@@ -58,15 +110,12 @@ bool decideLocalMode(Door& door) {
   const LocalModeCauses causes =
       localModeCauses(ownTerminal, ownTerminal || carrierPresent(door),
                       numericValue(state.caller.baudText), state.config.portName);
-  if (causes.noCarrier) {
-    state.localMode = true;
-    if (reportUnusablePort(door)) {
-      // No caller can be on such a port: the keys are the operator's.
-      door.keyboard.startReading();
-      pauseServingEvents(door, kLocalNoticeMillis);
-    }
+  if (causes.noCarrier || causes.noRate) state.localMode = true;
+  const std::string reason = unaskedLocalModeReason(door, causes);
+  if (!reason.empty()) {
+    tellLocalModeReason(door, reason);
+    pauseServingEvents(door, kLocalNoticeMillis);
   }
-  if (causes.noRate) state.localMode = true;
   if (causes.com0) {
     door.keyboard.startReading();
     door.console.localPrintLine(" Local Mode");

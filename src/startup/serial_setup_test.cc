@@ -12,6 +12,7 @@
 #include "fakes/raised_error.h"
 #include "platform/errors.h"
 #include "program/assembled_door.h"
+#include "startup/drop_record.h"
 #include "startup/profiles.h"
 #include "terminal/leave_door.h"
 
@@ -63,6 +64,7 @@ TEST_F(SerialSetupTest, DecidesTheModeAndOpensTheLinkWhenRemote) {
     bool ownTerminal;
     bool localMode;
     std::optional<LineSettings> opened;
+    std::string told = "";  // why local, on the operator's screen
   } cases[] = {
       {"remote", "COM1", "2400", true, false, 0, LineSettings{"COM1", 2400}},
       {"locked rate with its blank", "COM1", " 19200", true, false, 0, LineSettings{"COM1", 19200}},
@@ -70,11 +72,16 @@ TEST_F(SerialSetupTest, DecidesTheModeAndOpensTheLinkWhenRemote) {
       {"rate cut short by a zero byte", "COM2", std::string("3840\0", 5), true, false, 0,
        LineSettings{"COM2", 3840}},
       {"a rate that names none", "COM2", "2400X", true, false, 0, LineSettings{"COM2", 0}},
-      {"no carrier", "COM1", "2400", false, false, 1, std::nullopt},
-      {"zero bytes for a rate", "COM1", std::string(5, '\0'), true, false, 1, std::nullopt},
-      {"a word for a rate", "COM1", "LOCAL", true, false, 1, std::nullopt},
-      {"rate below 1", "COM1", "0.5", true, false, 1, std::nullopt},
-      {"negative rate", "COM1", "-2400", true, false, 1, std::nullopt},
+      {"no carrier", "COM1", "2400", false, false, 1, std::nullopt,
+       "no carrier on COM1 (/dev/ttyS1)"},
+      {"zero bytes for a rate", "COM1", std::string(5, '\0'), true, false, 1, std::nullopt,
+       "the drop file's rate \"\\x00\\x00\\x00\\x00\\x00\" is no rate"},
+      // The BBS's own word for the operator's local log-on asks for it.
+      {"a local log-on", "COM1", "LOCAL", false, false, 1, std::nullopt},
+      {"rate below 1", "COM1", "0.5", true, false, 1, std::nullopt,
+       "the drop file's rate \"0.5\" is no rate"},
+      {"negative rate and no carrier", "COM1", "-2400", false, false, 1, std::nullopt,
+       "no carrier on COM1 (/dev/ttyS1); the drop file's rate \"-2400\" is no rate"},
       // A person is on the door's own terminal, whatever the drop file says.
       {"own terminal", "/dev/stdin", "2400 ", true, true, 0, LineSettings{"/dev/stdin", 2400}},
       {"own terminal, connection type for a rate", "/dev/stdin", "Telne", true, true, 0,
@@ -85,7 +92,8 @@ TEST_F(SerialSetupTest, DecidesTheModeAndOpensTheLinkWhenRemote) {
        LineSettings{"/dev/tty", keepsItsSpeed}},
       {"own terminal without carrier", "/dev/tty", "2400 ", false, true, 0,
        LineSettings{"/dev/tty", 2400}},
-      {"another port than the own terminal", "/dev/ttyS1", "Telne", true, false, 1, std::nullopt},
+      {"another port than the own terminal", "/dev/ttyS1", "Telne", true, false, 1, std::nullopt,
+       "the drop file's rate \"Telne\" is no rate"},
   };
   for (const auto& c : cases) {
     FakePlatform fresh;
@@ -102,7 +110,13 @@ TEST_F(SerialSetupTest, DecidesTheModeAndOpensTheLinkWhenRemote) {
     EXPECT_EQ(fresh.serial.openedWith, opened) << c.name;
     EXPECT_EQ(visit.state.caller.baudText, c.baudText)
         << c.name << ": the batch file gets it as read";
-    EXPECT_EQ(fresh.console.transcript, "") << c.name;
+    EXPECT_EQ(fresh.console.transcript, c.told.empty() ? "" : " Local Mode: " + c.told + "\n")
+        << c.name;
+    EXPECT_EQ(visit.state.localModeReason, c.told) << c.name;
+    EXPECT_EQ(fresh.systemLog.texts(),
+              c.told.empty() ? std::vector<std::string>{}
+                             : std::vector<std::string>{"local mode in /srv/door: " + c.told})
+        << c.name;
   }
 }
 
@@ -163,8 +177,8 @@ TEST_F(SerialSetupTest, Com0ShowsTheNoticeAndPausesInLocalMode) {
 }
 
 // Local mode for a port that cannot hold a caller names the port and why on
-// the local screen; a terminal without carrier is a caller who is not there
-// and says nothing, and the caller's side gets nothing either way.
+// the local screen, and stays there as long as the COM0 notice; so does a
+// terminal without carrier. The caller's side gets nothing either way.
 TEST_F(SerialSetupTest, AnUnusablePortIsNamedForTheOperator) {
   using Kind = PortFacts::Kind;
   const struct {
@@ -184,8 +198,15 @@ TEST_F(SerialSetupTest, AnUnusablePortIsNamedForTheOperator) {
       {"/dev/stdin",
        {"/dev/stdin", Kind::notTerminal, false, false, ""},
        " Local Mode: /dev/stdin is not a terminal\n"},
-      {"COM1", {"/dev/ttyS0", Kind::serialPort, false, false, ""}, ""},
-      {"COM2", {"/dev/pts/4", Kind::pseudoTerminal, false, false, ""}, ""},
+      {"COM1",
+       {"/dev/ttyS0", Kind::serialPort, false, false, ""},
+       " Local Mode: no carrier on COM1 (/dev/ttyS0)\n"},
+      {"COM2",
+       {"/dev/pts/4", Kind::pseudoTerminal, false, false, ""},
+       " Local Mode: no carrier on COM2 (/dev/pts/4)\n"},
+      {"/dev/tty\x1b[2J",
+       {"/dev/tty\x1b[2J", Kind::missing, false, false, "No such file or directory"},
+       " Local Mode: /dev/tty\\x1B[2J does not exist\n"},
   };
   for (const auto& c : cases) {
     FakePlatform fresh;
@@ -200,6 +221,23 @@ TEST_F(SerialSetupTest, AnUnusablePortIsNamedForTheOperator) {
     EXPECT_TRUE(fresh.serial.openedWith.empty()) << c.portName;
     EXPECT_EQ(fresh.console.transcript, c.shown) << c.portName;
     EXPECT_EQ(fresh.serial.sent, "");
+    EXPECT_GE(fresh.clock.steadyMillis(), 500) << "the COM0 notice's pause";
+  }
+}
+
+// A drop file that is not there leaves no rate: the visit says so, whether
+// the record file was made empty or a text file gave nothing.
+TEST_F(SerialSetupTest, AMissingDropFileIsNamedForTheOperator) {
+  for (const std::string name : {"CALLER.DAT", "DOOR32.SYS"}) {
+    FakePlatform fresh;
+    AssembledDoor assembledVisit{vorbeckProfile(), fresh.devices()};
+    Door& visit = assembledVisit.door;
+    visit.state.config.portName = "COM1";
+    visit.state.config.dropFilePath = name;
+    visit.state.caller = readCaller(fresh.files, name);
+    visit.state.statusPort = selectStatusPort(visit.state.config);
+    EXPECT_TRUE(decideLocalMode(visit)) << name;
+    EXPECT_EQ(fresh.console.transcript, " Local Mode: no drop file " + name + "\n");
   }
 }
 

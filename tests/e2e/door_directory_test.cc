@@ -156,8 +156,9 @@ TEST(SystemLogE2ETest, LostRequestsAndSilentEndsReachTheSystemLog) {
   setup.sharedDirectory = other.string();
   DoorSession door(setup);
   ASSERT_EQ(door.waitForExit(), 0);
-  const std::string silent =
-      "KVRN2[" + std::to_string(door.pid()) + "]: start-up ended by error 6: Overflow (KVRN.CFG)";
+  const std::string silent = "KVRN2[" + std::to_string(door.pid()) +
+                             "]: start-up ended by error 6: Overflow (KVRN.CFG); door directory " +
+                             std::filesystem::canonical(other.path()).string();
   std::string all;
   for (const std::string& message : systemLogMessages(socket, silent)) all += message + "\n";
   EXPECT_NE(all.find(silent), std::string::npos) << all;

@@ -5,6 +5,7 @@
 #include "fakes/door_files.h"
 #include "platform/errors.h"
 #include "program/start_door.h"
+#include "startup/drop_file.h"
 #include "startup/profiles.h"
 #include "terminal/leave_door.h"
 
@@ -24,8 +25,12 @@ void writeDoorFiles(FakeFiles& files, const Visit& visit) {
       {.idleMinutes = visit.idleLimitText, .allowedMinutes = numberItem(visit.allowedMinutes)});
   files.contents["MAIN.MNU"] = menuText(
       {{"1) Help", "2) Files", "3) Restore", "4) Leave", "Choice?", "File name?", "Volume?"}});
-  files.contents["CALLER.DAT"] = dropRecord(
-      {.displayFlag = visit.sysopDisplay ? "-1" : " 0", .ansi = visit.ansi, .rate = " 2400"});
+  // A local visit is a local log-on: the BBS's caller is not there, and
+  // the door need not say why it runs locally.
+  files.contents["CALLER.DAT"] =
+      dropRecord({.displayFlag = visit.sysopDisplay ? "-1" : " 0",
+                  .ansi = visit.ansi,
+                  .rate = visit.local ? std::string(kLocalRateText) : " 2400"});
   files.contents["KVRN3.BAT"] = "";
 }
 
@@ -34,7 +39,6 @@ DoorFixture::DoorFixture(Visit visit) : DoorFixture(visit, vorbeckProfile()) {}
 DoorFixture::DoorFixture(Visit visit, const VariantProfile& profile)
     : assembled(profile, fake.devices()), door(assembled.door) {
   writeDoorFiles(fake.files, visit);
-  // A local visit is one without carrier: the BBS's caller is not there.
   fake.serial.carrier = !visit.local;
   armHotKey(door, leaveDoor);
   prepareVisit(door);

@@ -153,12 +153,14 @@ class FakeFiles : public Files {
   DropRecordBytes readRecord(const std::string& name, int n) override;
   std::optional<std::string> findFile(const std::string& name) override;
   void remove(const std::string& name) override;
+  std::string directoryName() override { return directory; }
 
   // The stored name a door's name finds, or the name itself.
   std::string resolve(const std::string& name) const;
   bool exists(const std::string& name) const { return contents.count(resolve(name)) > 0; }
 
   std::map<std::string, std::string> contents;
+  std::string directory = "/srv/door";   // where they are
   std::set<std::string> directories;     // names that are directories
   std::set<std::string> failingCloses;   // closing these after writing is error 61
   std::set<std::string> failingRemoves;  // deleting these is error 70
