@@ -129,6 +129,11 @@ bool LinuxSetupFacts::canCreate(const std::string& name) {
   return ::access(where.c_str(), W_OK | X_OK) == 0;
 }
 
+bool LinuxSetupFacts::isLink(const std::string& name) {
+  struct stat status {};
+  return ::lstat(findIgnoringCase(name).c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
 bool LinuxSetupFacts::isDirectory(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);

@@ -10,6 +10,7 @@ class LinuxSetupFacts : public SetupFacts {
   std::string variable(const std::string& name) override;
   bool canRun(const std::string& program) override;
   bool canCreate(const std::string& name) override;
+  bool isLink(const std::string& name) override;
   bool isDirectory(const std::string& path) override;
   bool canWriteIn(const std::string& directory) override;
   std::vector<std::string> namesIgnoringCase(const std::string& name) override;

@@ -38,6 +38,10 @@ TEST(LinuxSetupFactsTest, CanCreateAFileOnlyWhereTheDoorMayWriteOne) {
   EXPECT_TRUE(facts.canCreate(directory + "/NEW.DAT"));
   EXPECT_FALSE(facts.canCreate(directory + "/pendq.dat"));  // a directory, found ignoring case
   EXPECT_FALSE(facts.canCreate(directory + "/missing/NEW.DAT"));
+  std::filesystem::create_symlink(directory + "/NEW.DAT", directory + "/UNSENT.LOG");
+  EXPECT_TRUE(facts.isLink(directory + "/unsent.log"));
+  EXPECT_FALSE(facts.isLink(directory + "/pendq.dat"));
+  EXPECT_FALSE(facts.isLink(directory + "/missing.dat"));
 }
 
 TEST(LinuxSetupFactsTest, NamesIgnoringCaseListsEveryEntryOfThatNameInByteOrder) {

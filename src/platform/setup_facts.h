@@ -19,6 +19,9 @@ class SetupFacts {
   // Whether the door can make a file of this name in the current directory
   // (or write the one that is there).
   virtual bool canCreate(const std::string& name) = 0;
+  // Whether the name (found ignoring case in the current directory) is a
+  // symbolic link.
+  virtual bool isLink(const std::string& name) = 0;
   // Whether the path names a directory (links followed).
   virtual bool isDirectory(const std::string& path) = 0;
   // Whether the door may make files in the directory.

@@ -580,20 +580,24 @@ class DoorCheck {
   }
 
   void checkHandOff() {
-    if (devices_.facts.canCreate("PENDQ.DAT")) {
-      add(Verdict::ok, "PENDQ.DAT: the directory takes it");
-    } else {
+    checkOwnFile("PENDQ.DAT", "the directory takes it",
+                 "a restore request still goes to KVRN3.BAT, and the operator's screen and the "
+                 "visit log say PENDQ.DAT was not written");
+    checkOwnFile("UNSENT.LOG", "the directory takes it, for the requests KVRN3.BAT does not",
+                 "a request KVRN3.BAT does not take is lost, only the system log has it");
+  }
+
+  // A file the door writes for itself, never through a symbolic link.
+  void checkOwnFile(const std::string& name, const std::string& takesIt,
+                    const std::string& otherwise) {
+    SetupFacts& facts = devices_.facts;
+    if (facts.isLink(name)) {
       add(Verdict::wrong,
-          "PENDQ.DAT: the door cannot write it here; a restore request still goes to "
-          "KVRN3.BAT, and the operator's screen and the visit log say PENDQ.DAT was not "
-          "written");
-    }
-    if (devices_.facts.canCreate("UNSENT.LOG")) {
-      add(Verdict::ok, "UNSENT.LOG: the directory takes it, for the requests KVRN3.BAT does not");
+          name + ": a symbolic link, which the door never writes through; " + otherwise);
+    } else if (!facts.canCreate(name)) {
+      add(Verdict::wrong, name + ": the door cannot write it here; " + otherwise);
     } else {
-      add(Verdict::wrong,
-          "UNSENT.LOG: the door cannot write it here; a request KVRN3.BAT does not take is "
-          "lost, only the system log has it");
+      add(Verdict::ok, name + ": " + takesIt);
     }
   }
 

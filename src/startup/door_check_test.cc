@@ -37,6 +37,7 @@ class FakeSetupFacts : public SetupFacts {
     failIf("can create");
     return !readOnly.count(name);
   }
+  bool isLink(const std::string& name) override { return links.count(name) > 0; }
   bool isDirectory(const std::string& path) override { return directories.count(path) > 0; }
   bool canWriteIn(const std::string& directory) override { return !readOnly.count(directory); }
   std::vector<std::string> namesIgnoringCase(const std::string& name) override {
@@ -59,6 +60,7 @@ class FakeSetupFacts : public SetupFacts {
   std::set<std::string> runnable{"/bin/sh"};
   std::set<std::string> readOnly;  // files and directories
   std::set<std::string> directories{".", "/"};
+  std::set<std::string> links;
   // What the shell says of a file: "shell file" to its complaint.
   std::map<std::string, std::string> syntaxErrors;
   const fakes::FakeFiles* files = nullptr;
@@ -403,6 +405,12 @@ TEST(DoorCheckTest, EverySetUpMistakeIsCaughtOnItsLine) {
       {"a directory that does not take PENDQ.DAT",
        [](DoorDirectory& t) { t.facts.readOnly.insert("PENDQ.DAT"); }, "PENDQ.DAT", Verdict::wrong,
        "cannot write it here; a restore request still goes to KVRN3.BAT"},
+      {"PENDQ.DAT a symbolic link", [](DoorDirectory& t) { t.facts.links.insert("PENDQ.DAT"); },
+       "PENDQ.DAT", Verdict::wrong,
+       "a symbolic link, which the door never writes through; a restore request still goes"},
+      {"UNSENT.LOG a symbolic link", [](DoorDirectory& t) { t.facts.links.insert("UNSENT.LOG"); },
+       "UNSENT.LOG", Verdict::wrong,
+       "a symbolic link, which the door never writes through; a request KVRN3.BAT does not"},
       {"a directory that does not take UNSENT.LOG",
        [](DoorDirectory& t) { t.facts.readOnly.insert("UNSENT.LOG"); }, "UNSENT.LOG",
        Verdict::wrong, "a request KVRN3.BAT does not take is lost, only the system log has it"},
