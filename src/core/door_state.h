@@ -24,6 +24,7 @@ struct DoorOptions {
   bool help = false;                    // --help
   bool version = false;                 // --version
   std::optional<std::string> logPath;   // --log
+  bool resend = false;                  // --resend
   // The other arguments joined by single blanks: what the /C scan reads.
   std::string commandTail;
 };

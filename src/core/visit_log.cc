@@ -120,12 +120,16 @@ std::string linesText(std::size_t count) {
 }
 
 // One line after the program and node; false when the log did not take it.
+std::string appendLogLine(LogFile& log, const std::string& program, const std::string& node,
+                          const std::string& event) {
+  std::string line = log.timeStamp() + " " + program + "[" + std::to_string(log.processId()) + "]";
+  if (!node.empty()) line += " node " + escaped(node);
+  return log.appendLine(line + ": " + withControlsEscaped(event));
+}
+
 bool appendEventLine(Door& door, const std::string& event) {
-  std::string line = door.log.timeStamp() + " " + door.profile.program + "[" +
-                     std::to_string(door.log.processId()) + "]";
-  if (!door.state.caller.node.empty()) line += " node " + escaped(door.state.caller.node);
-  line += ": " + withControlsEscaped(event);
-  const std::string fault = door.log.appendLine(line);
+  const std::string fault =
+      appendLogLine(door.log, door.profile.program, door.state.caller.node, event);
   if (fault.empty()) return true;
   noteFault(door, fault);
   door.state.visitLog.leftOutBecause = fault;
@@ -157,6 +161,10 @@ void logEvent(Door& door, const std::string& event) {
     log.linesLeftOut = 0;
   }
   if (!appendEventLine(door, event)) ++log.linesLeftOut;
+}
+
+std::string logProgramEvent(LogFile& log, const std::string& program, const std::string& event) {
+  return appendLogLine(log, program, "", event);
 }
 
 void logVisitStart(Door& door) {

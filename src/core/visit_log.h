@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/log_file.h"
 #include "platform/system_log.h"
 
 namespace door {
@@ -28,6 +29,10 @@ void logEvent(Door& door, const std::string& event);
 void noteVisitEnd(Door& door, const std::string& reason);
 // The end line, as the door closes. Never throws.
 void logVisitEnd(Door& door);
+
+// One event's line where there is no visit (--resend), after the program.
+// Returns why the log did not take it, "" when it did.
+std::string logProgramEvent(LogFile& log, const std::string& program, const std::string& event);
 
 // A failure for the system log, after the node when the drop file gives
 // one. Caller text in it must be quotedForLog; a control code that comes

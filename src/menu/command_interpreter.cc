@@ -17,10 +17,10 @@ bool endsWithBat(const std::string& word) {
 
 // The file's first bytes, enough for a "#!" line; none when it cannot be
 // read (then /bin/sh says why).
-std::string firstBytes(Door& door, const std::string& file) {
+std::string firstBytes(Files& files, const std::string& file) {
   std::array<char, kInterpreterLineLength> bytes{};
   try {
-    return std::string(bytes.data(), door.files.openForReading(file)->readSome(bytes));
+    return std::string(bytes.data(), files.openForReading(file)->readSome(bytes));
   } catch (const RuntimeError&) {
     return {};
   }
@@ -34,12 +34,13 @@ struct BatchRun {
 
 // The words of a batch file's run: its interpreter and the file, or the
 // file by its own "#!" line, then the rest.
-std::optional<BatchRun> batchRun(Door& door, const std::vector<std::string>& words) {
-  const std::optional<std::string> file = door.files.findFile(words[0]);
+std::optional<BatchRun> batchRun(Files& files, ProgramEnv& env,
+                                 const std::vector<std::string>& words) {
+  const std::optional<std::string> file = files.findFile(words[0]);
   if (!file) return std::nullopt;
-  const std::string comspec = door.env.variable("COMSPEC");
+  const std::string comspec = env.variable("COMSPEC");
   const BatchInterpreter interpreter =
-      batchInterpreter(comspec, comspec.empty() ? firstBytes(door, *file) : std::string());
+      batchInterpreter(comspec, comspec.empty() ? firstBytes(files, *file) : std::string());
   BatchRun run{batchCommand(interpreter, *file), interpreter.program};
   if (interpreter.kind == BatchInterpreter::Kind::ownLine)
     run.runner = *file + " (#!" + interpreter.program + ")";
@@ -47,20 +48,32 @@ std::optional<BatchRun> batchRun(Door& door, const std::vector<std::string>& wor
   return run;
 }
 
-CommandOutcome runProgram(Door& door, const std::vector<std::string>& argv,
+CommandOutcome runWatched(ProgramRunner& programs, const ProgramRun& run,
                           const std::string& runner) {
   CommandOutcome outcome;
+  try {
+    outcome.end = programs.runProgram(run);
+    outcome.ran = true;
+  } catch (const RuntimeError& error) {
+    outcome.problem = runner + ": " + errorCodeText(error.code());
+  }
+  return outcome;
+}
+
+CommandOutcome notFound(const std::string& name) {
+  CommandOutcome missing;
+  missing.problem = name + " not found";
+  return missing;
+}
+
+CommandOutcome runProgram(Door& door, const std::vector<std::string>& argv,
+                          const std::string& runner) {
   ProgramRun run{argv, {}, kOutputLinesKept};
   if (!door.state.localMode) {
     run.callerGone = [&door] { return !door.serial.carrierPresent(door.state.config.portName); };
   }
   door.serial.lend();
-  try {
-    outcome.end = door.runner.runProgram(run);
-    outcome.ran = true;
-  } catch (const RuntimeError& error) {
-    outcome.problem = runner + ": " + errorCodeText(error.code());
-  }
+  CommandOutcome outcome = runWatched(door.runner, run, runner);
   door.serial.takeBack();
   door.keyboard.dropHotKeys();
   return outcome;
@@ -108,13 +121,18 @@ CommandOutcome runCommand(Door& door, const std::string& line) {
   if (words.empty()) return {};
   if (sameIgnoringCase(words[0], "DEL")) return deleteFile(door, words);
   if (!endsWithBat(words[0])) return runProgram(door, words, words[0]);
-  const std::optional<BatchRun> run = batchRun(door, words);
-  if (!run) {
-    CommandOutcome missing;
-    missing.problem = words[0] + " not found";
-    return missing;
-  }
+  const std::optional<BatchRun> run = batchRun(door.files, door.env, words);
+  if (!run) return notFound(words[0]);
   return runProgram(door, run->argv, run->runner);
+}
+
+CommandOutcome runBatchFileUnwatched(const BatchFileDevices& devices,
+                                     const std::vector<std::string>& words) {
+  const std::optional<BatchRun> run = batchRun(devices.files, devices.env, words);
+  if (!run) return notFound(words[0]);
+  // Nobody waits for it: the grace counts from its start.
+  const ProgramRun unwatched{run->argv, [] { return true; }, kOutputLinesKept};
+  return runWatched(devices.runner, unwatched, run->runner);
 }
 
 }  // namespace door

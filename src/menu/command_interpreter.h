@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+#include "platform/program_env.h"
 #include "platform/program_runner.h"
 
 namespace door {
@@ -47,5 +49,18 @@ struct CommandOutcome {
 // it, a caller who hangs up meanwhile gives it the hang-up grace, and F8
 // presses made meanwhile are dropped. A failing command is not an error.
 CommandOutcome runCommand(Door& door, const std::string& line);
+
+// What a batch file is run with where there is no visit.
+struct BatchFileDevices {
+  Files& files;
+  ProgramEnv& env;
+  ProgramRunner& runner;
+};
+
+// Runs a batch file (its name, then its arguments) as runCommand does, but
+// with no caller's line and nobody waiting for it: it has the hang-up grace
+// from its start, as it would once its caller had gone.
+CommandOutcome runBatchFileUnwatched(const BatchFileDevices& devices,
+                                     const std::vector<std::string>& words);
 
 }  // namespace door

@@ -26,9 +26,8 @@ class LinuxUnsentLog : public UnsentLog {
   std::vector<std::string> requests() override;
   bool takeOutRequest(const std::string& line) override;
 
-  // One --resend at a time in the directory: true when this one may run,
-  // false while another holds the directory. Held until this is destroyed.
-  bool claimForResend();
+  // Holds a flock on the directory itself.
+  bool claimForResend() override;
 
   // How long an append or a rewrite waits for the file's lock at most.
   static constexpr int kLockWaitMillis = 1000;

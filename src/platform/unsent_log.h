@@ -23,6 +23,9 @@ class UnsentLog {
   // Takes the first line equal to this one out of the file; false when
   // the file holds no such line.
   virtual bool takeOutRequest(const std::string& line) = 0;
+  // One --resend at a time in the directory: true when this one may run,
+  // false while another holds it. Held until this is destroyed.
+  virtual bool claimForResend() = 0;
 };
 
 }  // namespace door

@@ -8,12 +8,16 @@
 #include <vector>
 
 #include "core/visit_log.h"
+#include "menu/resend.h"
 #include "platform/linux_caller_link.h"
 #include "platform/linux_files.h"
 #include "platform/linux_log_file.h"
 #include "platform/linux_platform.h"
+#include "platform/linux_program_env.h"
+#include "platform/linux_program_runner.h"
 #include "platform/linux_setup_facts.h"
 #include "platform/linux_system_log.h"
+#include "platform/linux_unsent_log.h"
 #include "program/start_door.h"
 #include "startup/door_check.h"
 #include "startup/door_options.h"
@@ -75,6 +79,62 @@ void reportFailedStart(const VariantProfile& profile, const std::vector<std::str
                  "]: end " + withControlsEscaped(text));
 }
 
+// The batch file's words are not shown anywhere by --resend: they go to
+// the visit log with its outcome.
+class NoConsole : public Console {
+ public:
+  void localPrint(std::string_view) override {}
+  void localPrintLine(std::string_view) override {}
+  void localSetColours(int, int) override {}
+  void localCursorRow(int) override {}
+  void localPadTo(int) override {}
+};
+
+// --resend needs no terminal (cron, a systemd timer): no console is set up
+// and no line opened. Whatever fails on the way ends with one line on
+// standard error and the status for something left.
+int runResend(const VariantProfile& profile, int argc, char** argv, const DoorOptions& options) {
+  return runTrapped(
+      [&] {
+        LinuxProgramEnv env(argc, argv);
+        LinuxFiles files;
+        NoConsole console;
+        LinuxProgramRunner runner(console, env);
+        runner.discardOutput();
+        LinuxUnsentLog unsent;
+        LinuxSystemLog systemLog(profile.program);
+        const auto print = [&](const std::string& line) {
+          printed(profile, lineEndsForStandardOutput(line + "\n"));
+        };
+        LinuxLogFile log;
+        LogFile* visitLog = nullptr;
+        if (options.logPath) {
+          const std::string fault = log.open(*options.logPath);
+          if (fault.empty()) {
+            visitLog = &log;
+          } else {
+            print("Visit log not written (" + fault + "): " + *options.logPath);
+          }
+        }
+        return resendRequests(profile, {files, env, runner, unsent, systemLog, visitLog}, print);
+      },
+      [&](const std::string& report) {
+        std::fprintf(stderr, "%s: --resend stopped: %s\n", profile.program.c_str(), report.c_str());
+      },
+      kResendSomethingLeft);
+}
+
+// The options when they ask for --resend; nothing otherwise, or when they
+// hold an option error, which the visit reports.
+std::optional<DoorOptions> resendAsked(const std::vector<std::string>& arguments) {
+  try {
+    DoorOptions options = parseDoorOptions(arguments);
+    if (options.resend) return options;
+  } catch (const OptionError&) {
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int programMain(const VariantProfile& profile, int argc, char** argv) {
@@ -83,6 +143,9 @@ int programMain(const VariantProfile& profile, int argc, char** argv) {
     return printed(profile, *text) ? 0 : 1;
   }
   if (checkAsked(arguments)) return runCheck(profile, arguments);
+  if (const std::optional<DoorOptions> options = resendAsked(arguments)) {
+    return runResend(profile, argc, argv, *options);
+  }
   return runTrapped(
       [&] {
         LinuxPlatform platform(profile.program, argc, argv);

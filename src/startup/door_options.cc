@@ -40,6 +40,7 @@ constexpr FlagOption kFlagOptions[] = {
     {"--help", &DoorOptions::help},
     {"--version", &DoorOptions::version},
     {"--check", nullptr},
+    {"--resend", &DoorOptions::resend},
 };
 
 // The short names of --help and --version, as other programs take them;

@@ -218,38 +218,5 @@ INSTANTIATE_TEST_SUITE_P(
                                   "                   Sorry No Wildcard Characters", 25}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The operator's guide's loop that hands UNSENT.LOG to the batch file, as
-// it stands there, run on kept requests whose answers hold what a shell would expand:
-// each word reaches the batch file as the caller typed it.
-TEST(ReplayLoopTest, TheGuidesLoopHandsEveryRequestOverAsTyped) {
-  std::ifstream guide(std::filesystem::path(KVRN_EXAMPLES_DIR) / ".." / "docs" /
-                      "operator-guide.md");
-  std::string loop;
-  for (std::string line; std::getline(guide, line);) {
-    if (loop.empty() && line != "    mv UNSENT.LOG UNSENT.OLD &&") continue;
-    if (line.empty()) break;
-    loop += line.substr(4) + "\n";
-  }
-  ASSERT_FALSE(loop.empty()) << "no replay loop in the operator's guide";
-
-  fakes::ScratchDirectory directory("kvrn-replay");
-  const auto write = [&](const std::string& name, const std::string& bytes) {
-    std::ofstream(directory.path() / name, std::ios::binary) << bytes;
-  };
-  write("KVRN3.BAT",
-        "for word in \"$@\"; do printf '[%s]' \"$word\"; done >> ARGS.TXT\necho >> ARGS.TXT\n");
-  write("KVRN.CFG", "");
-  write("UNSENT.LOG", "K[V]RN.CFG 2 2400 VOL[1]\r\n* 2 2400\r\nGAME.ZIP 0 19200 A?\r\n");
-  const std::string command =
-      "cd '" + directory.string() + "' && sh -c \"$(cat <<'LOOP'\n" + loop + "LOOP\n)\"";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << loop;
-  std::ifstream args(directory.path() / "ARGS.TXT", std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(args), {}),
-            "[K[V]RN.CFG][2][2400][VOL[1]]\n[*][2][2400]\n[GAME.ZIP][0][19200][A?]\n")
-      << loop;
-  EXPECT_FALSE(std::filesystem::exists(directory.path() / "UNSENT.LOG"));
-}
-
 }  // namespace
 }  // namespace door::e2e

@@ -239,6 +239,9 @@ class FakeUnsentLog : public UnsentLog {
   void appendRequest(const std::string& line) override;
   std::vector<std::string> requests() override;
   bool takeOutRequest(const std::string& line) override;
+  bool claimForResend() override { return !resendRunsElsewhere; }
+
+  bool resendRunsElsewhere = false;
 
  private:
   FakeFiles& files_;
