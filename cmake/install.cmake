@@ -60,7 +60,7 @@ install(FILES README.md "${kvrn_packaging_dir}/copyright" "${kvrn_packaging_dir}
 # The guides keep their folder beside the README, so its links hold.
 install(DIRECTORY docs/ DESTINATION "${KVRN_DOC_DIR}/docs")
 install(DIRECTORY examples/ DESTINATION "${KVRN_DOC_DIR}/examples"
-        REGEX "/(try|run|check|[^/]*\\.BAT)$"
+        REGEX "/(try|run|check|resend|[^/]*\\.BAT)$"
         PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                     WORLD_READ WORLD_EXECUTE)
 

@@ -1,20 +1,24 @@
 // The scripts a BBS starts in place of the program (examples/run and
 // examples/check), run as a BBS runs them: from the BBS's own directory, on
-// the caller's pseudo-terminal, with the node's drop file.
-
-#include <poll.h>
-#include <unistd.h>
+// the caller's pseudo-terminal, with the node's drop file; and the one cron
+// runs (examples/resend).
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "e2e/visit.h"
+#include "fakes/scratch_directory.h"
 
 namespace door::e2e {
 namespace {
@@ -23,23 +27,33 @@ namespace {
 // names, so the visit log tells which of the two the door read.
 constexpr const char* kNodeCaller = "Grace Hopper";
 
-// A BBS's directory with a door directory in it, holding the example
-// script, and the node's drop file beside it. The door is started from the
-// BBS's directory, as the BBS starts it, with the programs just built on
-// PATH.
+// A BBS's directory's files: a door directory in it, holding the example
+// script, and the node's drop file beside it.
+std::map<std::string, std::string> scriptFiles(const std::string& doorDirectory,
+                                               const std::string& script, const VisitFiles& files) {
+  std::map<std::string, std::string> bytes;
+  for (const auto& [name, text] : doorFiles(files)) bytes[doorDirectory + "/" + name] = text;
+  bytes[doorDirectory + "/" + script] = fileText(std::filesystem::path(KVRN_EXAMPLES_DIR) / script);
+  CallerRecord nodeCaller = files.caller;
+  nodeCaller.name = kNodeCaller;
+  bytes["node1/NODE1.DAT"] = dropRecord(nodeCaller);
+  return bytes;
+}
+
+// The programs just built first on PATH.
+std::string pathWithThePrograms() {
+  return std::string(KVRN_BUILD_DIR) + ":" + std::getenv("PATH");
+}
+
+// The script started from the BBS's directory, as the BBS starts it.
 SessionSetup scriptSetup(const std::string& doorDirectory, const std::string& script,
                          std::vector<std::string> arguments, const VisitFiles& files) {
   SessionSetup setup;
   setup.program = doorDirectory + "/" + script;
   setup.arguments = std::move(arguments);
-  for (const auto& [name, bytes] : doorFiles(files)) setup.files[doorDirectory + "/" + name] = bytes;
-  setup.files[doorDirectory + "/" + script] =
-      fileText(std::filesystem::path(KVRN_EXAMPLES_DIR) / script);
-  CallerRecord nodeCaller = files.caller;
-  nodeCaller.name = kNodeCaller;
-  setup.files["node1/NODE1.DAT"] = dropRecord(nodeCaller);
+  setup.files = scriptFiles(doorDirectory, script, files);
   setup.callerOnOwnTerminal = true;
-  setup.environment["PATH"] = std::string(KVRN_BUILD_DIR) + ":" + std::getenv("PATH");
+  setup.environment["PATH"] = pathWithThePrograms();
   return setup;
 }
 
@@ -77,9 +91,11 @@ TEST_P(RunScriptTest, StartsTheDoorInItsDirectoryWithTheDropFileAndTheLog) {
   visit.leave();
   visit.ended();
 
-  const std::string log = visit.door().readFile(std::string(c.doorDirectory) + "/visits.log").value_or("");
+  const std::string log =
+      visit.door().readFile(std::string(c.doorDirectory) + "/visits.log").value_or("");
   EXPECT_NE(log.find(std::string(c.program) + "["), std::string::npos) << log;
-  EXPECT_NE(log.find("start caller \"" + std::string(kNodeCaller) + "\""), std::string::npos) << log;
+  EXPECT_NE(log.find("start caller \"" + std::string(kNodeCaller) + "\""), std::string::npos)
+      << log;
   EXPECT_NE(log.find("end choice 4"), std::string::npos) << log;
   EXPECT_FALSE(visit.door().readFile("visits.log")) << "a log in the BBS's directory";
 }
@@ -89,8 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RunCase{"ByDefault", "vorbeck", {"NODE"}, "KVRN2"},
                       RunCase{"ByArgument", "door", {"KVRN1", "NODE"}, "KVRN1"},
                       RunCase{"ByDirectoryName", "Quandrel", {"NODE"}, "KVRN1"},
-                      RunCase{"ByArgumentOverTheDirectory", "quandrel", {"KVRN2", "NODE"},
-                              "KVRN2"}),
+                      RunCase{
+                          "ByArgumentOverTheDirectory", "quandrel", {"KVRN2", "NODE"}, "KVRN2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A BBS that pumps the door's output to the caller one byte at a time and
@@ -145,6 +161,33 @@ TEST(CheckScriptTest, TheWholeReportShowsUnderABbsThatDropsOutputAtTheEnd) {
   // After it, the Enter the terminal echoed.
   const std::string whole = withoutTerminalNumber(report) + "Press Enter to go back. ";
   EXPECT_EQ(printable(withoutTerminalNumber(shown).substr(0, whole.size())), printable(whole));
+}
+
+// Run by cron, from the home directory with no terminal, the resend script
+// hands the door directory's kept requests over there, with the program
+// the directory's name chooses, and logs them in the directory's visit log.
+TEST(ResendScriptTest, HandsTheKeptRequestsOverInItsDirectory) {
+  fakes::ScratchDirectory home("kvrn-resend");
+  const std::filesystem::path door = home.path() / "quandrel";
+  std::map<std::string, std::string> files = scriptFiles("quandrel", "resend", ownTerminalFiles());
+  files["quandrel/UNSENT.LOG"] = "GAME.ZIP 2 2400 VOL7\r\n";
+  for (const auto& [name, bytes] : files) {
+    std::filesystem::create_directories((home.path() / name).parent_path());
+    std::ofstream(home.path() / name, std::ios::binary) << bytes;
+  }
+  std::filesystem::permissions(door / "resend", std::filesystem::perms::owner_exec,
+                               std::filesystem::perm_options::add);
+
+  const std::string command = "cd '" + home.string() + "' && PATH='" + pathWithThePrograms() +
+                              "' quandrel/resend </dev/null >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(fileText(door / "ARGS.TXT"), "[GAME.ZIP]\n[2]\n[2400]\n[VOL7]\n");
+  EXPECT_EQ(fileText(door / "UNSENT.LOG").find("GAME.ZIP"), std::string::npos);
+  const std::string log = fileText(door / "visits.log");
+  EXPECT_NE(log.find("KVRN1["), std::string::npos) << log;
+  EXPECT_NE(log.find("GAME.ZIP 2 2400 VOL7"), std::string::npos) << log;
 }
 
 }  // namespace
