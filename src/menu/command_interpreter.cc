@@ -117,7 +117,10 @@ bool requestTaken(const ProgramEnd& end) {
 }
 
 CommandOutcome runCommand(Door& door, const std::string& line) {
-  const std::vector<std::string> words = commandWords(line);
+  return runCommand(door, commandWords(line));
+}
+
+CommandOutcome runCommand(Door& door, const std::vector<std::string>& words) {
   if (words.empty()) return {};
   if (sameIgnoringCase(words[0], "DEL")) return deleteFile(door, words);
   if (!endsWithBat(words[0])) return runProgram(door, words, words[0]);

@@ -49,6 +49,8 @@ struct CommandOutcome {
 // it, a caller who hangs up meanwhile gives it the hang-up grace, and F8
 // presses made meanwhile are dropped. A failing command is not an error.
 CommandOutcome runCommand(Door& door, const std::string& line);
+// The same for a line already split into its words.
+CommandOutcome runCommand(Door& door, const std::vector<std::string>& words);
 
 // What a batch file is run with where there is no visit.
 struct BatchFileDevices {

@@ -25,12 +25,20 @@ void writeLine(OutputFile& file, const std::string& line) {
   file.close();
 }
 
-std::string batchCommandLine(const Door& door, const std::string& fileAnswer,
-                             const std::string& extraAnswer) {
-  const std::string& port = door.state.config.portName;
-  const std::string portDigit = port.empty() ? std::string() : port.substr(port.size() - 1);
-  return "KVRN3.BAT " + fileAnswer + " " + portDigit + " " + door.state.caller.baudText + " " +
-         extraAnswer;
+// The words the batch file is started with: its name, the words of the
+// first answer, the port's last character, the rate's word and the words of
+// the second answer, each split at blanks as the command interpreter splits
+// a line.
+std::vector<std::string> batchWords(const std::string& portName, const std::string& baudText,
+                                    const std::string& fileAnswer, const std::string& extraAnswer) {
+  const std::string portDigit =
+      portName.empty() ? std::string() : portName.substr(portName.size() - 1);
+  std::vector<std::string> words{"KVRN3.BAT"};
+  for (const std::string* part : {&fileAnswer, &portDigit, &baudText, &extraAnswer}) {
+    const std::vector<std::string> partWords = commandWords(*part);
+    words.insert(words.end(), partWords.begin(), partWords.end());
+  }
+  return words;
 }
 
 // Blanks alone would reach the batch file as no word at all.
@@ -93,8 +101,7 @@ void logOutput(Door& door, const ProgramEnd& end) {
 // and finds it in UNSENT.LOG, one line of the batch file's arguments a
 // request; the system log has it too, so a request UNSENT.LOG does not take
 // is there still. Returns what became of it, for the visit log.
-std::string keepUnsent(Door& door, const std::string& commandLine, const std::string& why) {
-  const std::vector<std::string> words = commandWords(commandLine);
+std::string keepUnsent(Door& door, const std::vector<std::string>& words, const std::string& why) {
   std::string arguments;
   for (std::size_t i = 1; i < words.size(); ++i) {
     if (i > 1) arguments += ' ';
@@ -126,21 +133,20 @@ struct BatchRun {
 // The batch file's run, the request kept when the batch file did not have
 // it: it could not start, or the door ended it (a signal, or the hang-up
 // grace ran out).
-BatchRun runBatchFile(Door& door, const std::string& commandLine) {
-  const CommandOutcome outcome = runCommand(door, commandLine);
+BatchRun runBatchFile(Door& door, const std::vector<std::string>& words) {
+  const CommandOutcome outcome = runCommand(door, words);
   if (!outcome.ran) {
-    return {{},
-            "not run (" + outcome.problem + ") " + keepUnsent(door, commandLine, outcome.problem)};
+    return {{}, "not run (" + outcome.problem + ") " + keepUnsent(door, words, outcome.problem)};
   }
   const ProgramEnd& end = outcome.end;
   const std::string status = "exit " + std::to_string(end.exitStatus);
   if (requestTaken(end)) return {end, status};
   if (end.endedBy.empty()) {
-    return {end, status + " (try again later) " +
-                     keepUnsent(door, commandLine, "KVRN3.BAT: try again later")};
+    return {end,
+            status + " (try again later) " + keepUnsent(door, words, "KVRN3.BAT: try again later")};
   }
   const std::string why = "KVRN3.BAT ended by " + end.endedBy;
-  return {end, status + " (ended by " + end.endedBy + ") " + keepUnsent(door, commandLine, why)};
+  return {end, status + " (ended by " + end.endedBy + ") " + keepUnsent(door, words, why)};
 }
 
 // The batch file gets the answers as they were written to PENDQ.DAT, not as
@@ -156,7 +162,9 @@ void handOff(Door& door, const std::string& fileAnswer, RequestTrouble& trouble,
   const CommandOutcome deleted = runCommand(door, std::string("DEL ") + kHandOffFile);
   if (!deleted.problem.empty()) trouble.note(door, deleted.problem);
   pollEvents(door);
-  const BatchRun run = runBatchFile(door, batchCommandLine(door, fileAnswer, extraAnswer));
+  const BatchRun run = runBatchFile(
+      door,
+      batchWords(door.state.config.portName, door.state.caller.baudText, fileAnswer, extraAnswer));
   const std::string answers = quotedForLog(fileAnswer) + " " + quotedForLog(note);
   const std::string outcome = run.said + trouble.forLog();
   logRequest(door, answers, outcome);
