@@ -64,8 +64,8 @@ bool drainResizes() {
 
 }  // namespace
 
-LinuxConsole::LinuxConsole(int terminalFd, const char* terminalType, MillisSource now)
-    : fd_(terminalFd), now_(std::move(now)) {
+LinuxConsole::LinuxConsole(int terminalFd, const char* terminalType, MillisSource now, int endingFd)
+    : fd_(terminalFd), now_(std::move(now)), endingFd_(endingFd) {
   termios settings{};
   if (!::isatty(fd_) || ::tcgetattr(fd_, &settings) != 0) return;
   isTerminal_ = true;
@@ -225,18 +225,37 @@ void LinuxConsole::writePlainLines(std::string lines) {
 // drawing for good; the door itself carries on.
 void LinuxConsole::write(std::string_view bytes) {
   while (!bytes.empty() && !gone_) {
+    if (!waitUntilWritable()) {
+      gone_ = true;
+      return;
+    }
+    // A write that blocks for the rest after some bytes went returns what
+    // went when a signal comes; the wait above then sees the signal.
     const ssize_t put = ::write(fd_, bytes.data(), bytes.size());
     if (put > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(put));
-    } else if (put < 0 && errno == EINTR) {
+    } else if (put < 0 && (errno == EINTR || errno == EAGAIN)) {
       continue;
-    } else if (put < 0 && errno == EAGAIN) {
-      pollfd entry{fd_, POLLOUT, 0};
-      if (::poll(&entry, 1, -1) < 0 && errno != EINTR) gone_ = true;
-      if ((entry.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) gone_ = true;
     } else {
       gone_ = true;
     }
+  }
+}
+
+bool LinuxConsole::waitUntilWritable() {
+  pollfd entries[2] = {{fd_, POLLOUT, 0}, {endingFd_, POLLIN, 0}};
+  const nfds_t count = endingFd_ >= 0 ? 2 : 1;
+  bool ending = false;
+  for (;;) {
+    const int ready = ::poll(entries, count, ending ? kEndingWriteMillis : -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return false;
+    if (ready == 0) return false;  // ending, and the terminal took nothing
+    if ((entries[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return false;
+    if ((entries[0].revents & POLLOUT) != 0) return true;
+    // An ending signal: the terminal has a moment more, then no longer.
+    ending = true;
+    entries[1].fd = -1;
   }
 }
 

@@ -30,8 +30,15 @@ class LinuxConsole : public Console, public Pollable {
   // progress without a redraw per line.
   static constexpr std::int64_t kDrawWhileBusyMillis = 50;
 
-  // terminalType: the TERM variable, null when unset.
-  LinuxConsole(int terminalFd, const char* terminalType, MillisSource now = {});
+  // A terminal that takes nothing after an ending signal is given this long
+  // before the door stops writing to it.
+  static constexpr int kEndingWriteMillis = 500;
+
+  // terminalType: the TERM variable, null when unset. endingFd, when given,
+  // is readable once an ending signal has come: from then on a terminal
+  // that stopped taking bytes (a frozen ssh session) no longer holds the
+  // door.
+  LinuxConsole(int terminalFd, const char* terminalType, MillisSource now = {}, int endingFd = -1);
   ~LinuxConsole() override;  // gives the terminal back as found
   LinuxConsole(const LinuxConsole&) = delete;
   LinuxConsole& operator=(const LinuxConsole&) = delete;
@@ -62,9 +69,13 @@ class LinuxConsole : public Console, public Pollable {
   std::string takeLines();
   void writePlainLines(std::string lines);
   void write(std::string_view bytes);
+  // Waits until the terminal takes bytes; false when it still does not a
+  // moment after an ending signal.
+  bool waitUntilWritable();
 
   int fd_;
   MillisSource now_;
+  int endingFd_;
   bool isTerminal_ = false;
   bool drawsScreen_ = false;    // a terminal of a type the screen can be drawn on
   bool screenStarted_ = false;  // the screen has taken over from plain lines

@@ -39,7 +39,7 @@ struct StandardDescriptors {
 struct LinuxPlatform::Devices {
   Devices(const std::string& programName, int argc, char** argv)
       : env(argc, argv),
-        console(STDOUT_FILENO, std::getenv("TERM")),
+        console(STDOUT_FILENO, std::getenv("TERM"), {}, env.wakeDescriptor()),
         keyboard(STDIN_FILENO),
         serial({{STDIN_FILENO, STDOUT_FILENO}, [this] { onCallerOnOwnTerminal(); }}, &env,
                env.wakeDescriptor()),

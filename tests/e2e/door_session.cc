@@ -282,6 +282,12 @@ void DoorSession::readInto(int fd, std::string& into) {
   }
 }
 
+void DoorSession::stopReadingConsole() {
+  std::lock_guard lock(mutex_);
+  consoleStalled_ = true;
+  wake();
+}
+
 void DoorSession::drain() {
   bool lineOpen = setup_.drainCaller;
   bool consoleOpen = console_ != nullptr;
@@ -290,6 +296,7 @@ void DoorSession::drain() {
     {
       std::lock_guard lock(mutex_);
       if (stopWanted_) return;
+      if (consoleStalled_) consoleOpen = false;
       if (hangUpWanted_ && !hungUp_) {
         line_->closeMaster();
         line_->closeSlave();

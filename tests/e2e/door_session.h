@@ -83,6 +83,9 @@ class DoorSession {
   // The operator's window changes size (the door is sent SIGWINCH).
   void resizeOperatorTerminal(int rows, int columns);
   std::string consoleBytes() const;
+  // The operator's terminal stops taking bytes, as a frozen ssh session
+  // does: what the door writes there fills the terminal and then waits.
+  void stopReadingConsole();
   // Waits until the operator's terminal output so far passes the test.
   bool waitForConsole(const std::function<bool(const std::string&)>& seen,
                       Millis patience = kPatience);
@@ -132,6 +135,7 @@ class DoorSession {
   bool hangUpWanted_ = false;
   bool hungUp_ = false;
   bool stopWanted_ = false;
+  bool consoleStalled_ = false;
   std::thread drainer_;
 };
 

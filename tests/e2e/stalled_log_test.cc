@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "e2e/private_mounts.h"
 #include "e2e/visit.h"
@@ -94,6 +95,30 @@ TEST(StalledLogE2ETest, AStalledSystemLogNeverHoldsTheDoor) {
   SessionSetup setup = visitSetup("KVRN2", files);
   setup.arguments = {"--log", "no/such/directory/visits.log"};
   ScriptedVisit visit("KVRN2", files, setup);
+  endsPromptlyOnSigterm(visit);
+}
+
+// The operator's terminal freezes (an ssh session gone quiet) while the
+// caller pages a long list: the door stays in a write to it until SIGTERM
+// comes, and then ends at once all the same.
+TEST(StalledLogE2ETest, AFrozenOperatorsTerminalNeverHoldsTheDoor) {
+  VisitFiles files;
+  for (int i = 0; i < 4000; ++i)
+    files.fileList += "FILE" + std::to_string(i) + std::string(64, '.') + "\r\n";
+  SessionSetup setup = visitSetup("KVRN2", files);
+  setup.environment["TERM"] = "dumb";  // every line goes to the terminal as it is
+  ScriptedVisit visit("KVRN2", files, setup);
+  visit.door().stopReadingConsole();
+  visit.door().send("2\r" + std::string(400, '\r'));
+  // Held: what the caller gets stops growing.
+  std::size_t before = 0;
+  for (int look = 0; look < 200; ++look) {
+    std::this_thread::sleep_for(Millis(200));
+    const std::size_t now = visit.door().callerBytes().size();
+    if (now == before && now > 0) break;
+    before = now;
+  }
+  ASSERT_FALSE(visit.door().waitForExit(Millis(0)).has_value());
   endsPromptlyOnSigterm(visit);
 }
 
