@@ -1,6 +1,7 @@
 #include "menu/command_interpreter.h"
 
 #include <array>
+#include <exception>
 #include <optional>
 
 #include "core/batch_interpreter.h"
@@ -48,6 +49,10 @@ std::optional<BatchRun> batchRun(Files& files, ProgramEnv& env,
   return run;
 }
 
+std::string startProblem(const std::string& runner, int code) {
+  return runner + ": " + errorCodeText(code);
+}
+
 CommandOutcome runWatched(ProgramRunner& programs, const ProgramRun& run,
                           const std::string& runner) {
   CommandOutcome outcome;
@@ -55,7 +60,7 @@ CommandOutcome runWatched(ProgramRunner& programs, const ProgramRun& run,
     outcome.end = programs.runProgram(run);
     outcome.ran = true;
   } catch (const RuntimeError& error) {
-    outcome.problem = runner + ": " + errorCodeText(error.code());
+    outcome.problem = startProblem(runner, error.code());
   }
   return outcome;
 }
@@ -67,15 +72,48 @@ CommandOutcome notFound(const std::string& name) {
 }
 
 CommandOutcome runProgram(Door& door, const std::vector<std::string>& argv,
-                          const std::string& runner) {
-  ProgramRun run{argv, {}, kOutputLinesKept};
+                          const std::string& runner, const CommandRun& how) {
+  ProgramRun run;
+  run.argv = argv;
+  run.linesKept = kOutputLinesKept;
+  run.leaveAtOnce = how.leaveAtOnce;
   if (!door.state.localMode) {
     run.callerGone = [&door] { return !door.serial.carrierPresent(door.state.config.portName); };
   }
-  door.serial.lend();
+  if (how.afterDoor) {
+    run.endAfterDoor = [afterDoor = how.afterDoor, runner](const ProgramEnd& end) {
+      CommandOutcome later;
+      later.ran = end.startError == 0;
+      if (later.ran) {
+        later.end = end;
+      } else {
+        later.problem = startProblem(runner, end.startError);
+      }
+      afterDoor(later);
+    };
+  }
+  // A line that fails as it is lent (the caller gone, a signal while the
+  // last output drains) ends the door, but only once the program has
+  // started: it goes on without the door.
+  std::exception_ptr lendFailure;
+  try {
+    door.serial.lend();
+  } catch (const RuntimeError&) {
+    lendFailure = std::current_exception();
+    run.leaveAtOnce = true;
+  }
   CommandOutcome outcome = runWatched(door.runner, run, runner);
-  door.serial.takeBack();
-  door.keyboard.dropHotKeys();
+  if (lendFailure) {
+    if (how.afterDoor && !outcome.ran) how.afterDoor(outcome);
+    std::rethrow_exception(lendFailure);
+  }
+  // What the line or the keyboard met meanwhile shows at their next use;
+  // the program's outcome is not lost to it.
+  try {
+    door.serial.takeBack();
+    door.keyboard.dropHotKeys();
+  } catch (const RuntimeError&) {
+  }
   return outcome;
 }
 
@@ -116,17 +154,18 @@ bool requestTaken(const ProgramEnd& end) {
   return end.endedBy.empty() && end.exitStatus != kTryAgainLater;
 }
 
-CommandOutcome runCommand(Door& door, const std::string& line) {
-  return runCommand(door, commandWords(line));
+CommandOutcome runCommand(Door& door, const std::string& line, const CommandRun& how) {
+  return runCommand(door, commandWords(line), how);
 }
 
-CommandOutcome runCommand(Door& door, const std::vector<std::string>& words) {
+CommandOutcome runCommand(Door& door, const std::vector<std::string>& words,
+                          const CommandRun& how) {
   if (words.empty()) return {};
   if (sameIgnoringCase(words[0], "DEL")) return deleteFile(door, words);
-  if (!endsWithBat(words[0])) return runProgram(door, words, words[0]);
+  if (!endsWithBat(words[0])) return runProgram(door, words, words[0], how);
   const std::optional<BatchRun> run = batchRun(door.files, door.env, words);
   if (!run) return notFound(words[0]);
-  return runProgram(door, run->argv, run->runner);
+  return runProgram(door, run->argv, run->runner, how);
 }
 
 CommandOutcome runBatchFileUnwatched(const BatchFileDevices& devices,
@@ -134,7 +173,10 @@ CommandOutcome runBatchFileUnwatched(const BatchFileDevices& devices,
   const std::optional<BatchRun> run = batchRun(devices.files, devices.env, words);
   if (!run) return notFound(words[0]);
   // Nobody waits for it: the grace counts from its start.
-  const ProgramRun unwatched{run->argv, [] { return true; }, kOutputLinesKept};
+  ProgramRun unwatched;
+  unwatched.argv = run->argv;
+  unwatched.linesKept = kOutputLinesKept;
+  unwatched.graceAtOnce = true;
   return runWatched(devices.runner, unwatched, run->runner);
 }
 

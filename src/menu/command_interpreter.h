@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,21 @@ struct CommandOutcome {
   bool ran = false;     // false: there was nothing to run, or it could not start
   ProgramEnd end;       // the program's, when it ran
   std::string problem;  // why it did not run, or DEL could not delete, for the operator
+
+  // The program goes on without the door, which is to end now: what
+  // became of it comes later, to CommandRun::afterDoor.
+  bool goesOn() const { return ran && end.goesOn; }
+};
+
+// How a program of a command line is run.
+struct CommandRun {
+  // What became of the program, when the door went before it ended (or
+  // could be started): run after the door's end, by the process of the
+  // door's own that held the program.
+  std::function<void(const CommandOutcome&)> afterDoor;
+  // The door is on its way out: the program is started and goes on
+  // without the door at once.
+  bool leaveAtOnce = false;
 };
 
 // The door's command interpreter. The line is split into words at blanks
@@ -46,11 +62,15 @@ struct CommandOutcome {
 // names, else by its own "#!" line when it begins with one, else by
 // /bin/sh, with the other words as its arguments; any other first word is a
 // program found on PATH. While a program runs the serial line is lent to
-// it, a caller who hangs up meanwhile gives it the hang-up grace, and F8
+// it, and F8
 // presses made meanwhile are dropped. A failing command is not an error.
-CommandOutcome runCommand(Door& door, const std::string& line);
+// A program outlives the door: when the door is to end while it runs (a
+// signal, the caller gone), runCommand returns at once with goesOn(), and
+// the program's end comes to how.afterDoor once the door has gone.
+CommandOutcome runCommand(Door& door, const std::string& line, const CommandRun& how = {});
 // The same for a line already split into its words.
-CommandOutcome runCommand(Door& door, const std::vector<std::string>& words);
+CommandOutcome runCommand(Door& door, const std::vector<std::string>& words,
+                          const CommandRun& how = {});
 
 // What a batch file is run with where there is no visit.
 struct BatchFileDevices {

@@ -54,7 +54,7 @@ TEST_F(ResendTest, EachRequestIsHandedOverAndOnlyTheNotTakenStay) {
             (std::vector<std::vector<std::string>>{batchRun({"GAME.ZIP", "2", "2400", "VOL7"}),
                                                    batchRun({"BUSY.ZIP", "2", "2400", "V2"}),
                                                    batchRun({"DOC.TXT", "1", "300"})}));
-  EXPECT_EQ(fake.runner.watchedCaller, (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(fake.runner.gracedAtOnce, (std::vector<bool>{true, true, true}));
   EXPECT_EQ(printed, (std::vector<std::string>{
                          "GAME.ZIP 2 2400 VOL7: exit 0",
                          "BUSY.ZIP 2 2400 V2: exit 75 (try again later) kept in UNSENT.LOG",
@@ -87,7 +87,7 @@ TEST_F(ResendTest, RequestsNotTakenStayInUnsentLog) {
       {"grace",
        [](FakePlatform& f) {
          f.runner.end.exitStatus = 143;
-         f.runner.end.endedBy = "hang-up";
+         f.runner.end.endedBy = "the grace";
        },
        "exit 143 (ended by the grace)"},
       {"signal",

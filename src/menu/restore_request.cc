@@ -1,5 +1,6 @@
 #include "menu/restore_request.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,54 +126,112 @@ std::string keepUnsent(Door& door, const std::vector<std::string>& words, const 
   return std::string("kept in ") + kUnsentFile;
 }
 
-struct BatchRun {
-  ProgramEnd end;
-  std::string said;  // for the visit log
+// One request on its way to the batch file: the words it is started with, and
+// what the logs say of the request.
+struct Request {
+  std::vector<std::string> words;
+  std::string answers;  // both, quoted for the log
+  RequestTrouble trouble;
 };
 
-// The batch file's run, the request kept when the batch file did not have
-// it: it could not start, or the door ended it (a signal, or the hang-up
-// grace ran out).
-BatchRun runBatchFile(Door& door, const std::vector<std::string>& words) {
-  const CommandOutcome outcome = runCommand(door, words);
+// What became of the request, for the visit log; the request kept when
+// the batch file did not take it: it could not start, it was ended before
+// it had finished, or it said "try again later".
+std::string outcomeSaid(Door& door, const std::vector<std::string>& words,
+                        const CommandOutcome& outcome) {
   if (!outcome.ran) {
-    return {{}, "not run (" + outcome.problem + ") " + keepUnsent(door, words, outcome.problem)};
+    return "not run (" + outcome.problem + ") " + keepUnsent(door, words, outcome.problem);
   }
   const ProgramEnd& end = outcome.end;
   const std::string status = "exit " + std::to_string(end.exitStatus);
-  if (requestTaken(end)) return {end, status};
+  if (requestTaken(end)) return status;
   if (end.endedBy.empty()) {
-    return {end,
-            status + " (try again later) " + keepUnsent(door, words, "KVRN3.BAT: try again later")};
+    return status + " (try again later) " + keepUnsent(door, words, "KVRN3.BAT: try again later");
   }
   const std::string why = "KVRN3.BAT ended by " + end.endedBy;
-  return {end, status + " (ended by " + end.endedBy + ") " + keepUnsent(door, words, why)};
+  return status + " (ended by " + end.endedBy + ") " + keepUnsent(door, words, why);
+}
+
+// The request's lines in the visit log, the request kept when the batch
+// file did not take it, and what went wrong on the way in the system log.
+// The door reports a batch file it waited for; the keeper, one that went
+// on after the door had gone.
+void reportRequest(Door& door, const Request& request, const CommandOutcome& outcome) {
+  const std::string said = outcomeSaid(door, request.words, outcome) + request.trouble.forLog();
+  logRequest(door, request.answers, said);
+  logOutput(door, outcome.end);
+  // The request is the batch file's or kept; what went wrong on the way is
+  // worth the operator's look all the same.
+  if (!request.trouble.problems.empty()) {
+    reportToSystemLog(door, SystemLog::Priority::warning,
+                      "request " + request.answers + " " + said);
+  }
+}
+
+// Runs the batch file for the request. One that goes on without the door
+// is reported by the keeper once it has ended; the door reports the rest.
+CommandOutcome runBatchFile(Door& door, const Request& request, bool leaveAtOnce) {
+  CommandRun how;
+  how.afterDoor = [&door, request](const CommandOutcome& later) {
+    reportRequest(door, request, later);
+  };
+  how.leaveAtOnce = leaveAtOnce;
+  const CommandOutcome outcome = runCommand(door, request.words, how);
+  if (!outcome.goesOn()) reportRequest(door, request, outcome);
+  return outcome;
+}
+
+// The door ends with the request in hand, between the second answer's
+// Enter and the batch file's start (a signal, a hang-up, the time limit,
+// an error, F8): the batch file still gets it and goes on without the
+// door, or the request is kept. The door's own end goes on after this.
+void handOverOnTheWayOut(Door& door, const Request& request) noexcept {
+  try {
+    runBatchFile(door, request, true);
+  } catch (...) {
+  }
+}
+
+// The batch file goes on after the door, which ends now as the signal or
+// the hang-up that ended the wait asks; the keeper writes the request's
+// line when the batch file has ended.
+[[noreturn]] void leaveToTheBatchFile(Door& door) {
+  door.console.localSetColours(7, 0);
+  door.console.localPrintLine("KVRN3.BAT goes on without the door; the visit log has its end");
+  noteVisitEnd(door,
+               door.env.terminationRequested() ? signalEndReason(door.env.endSignal()) : "hang-up");
+  endDoor(door);
 }
 
 // The batch file gets the answers as they were written to PENDQ.DAT, not as
 // read back: nodes sharing the door directory share the file too, and
-// another one may have emptied or deleted it meanwhile.
-void handOff(Door& door, const std::string& fileAnswer, RequestTrouble& trouble,
+// another one may have emptied or deleted it meanwhile. From the second
+// answer's Enter on the request is in hand: however the door ends, the
+// batch file gets it or it is kept.
+void handOff(Door& door, const std::string& fileAnswer, const RequestTrouble& trouble,
              bool handOffWritten) {
-  const std::string note = ask(door, 4, door.state.menu.requestPrompt2 + " ");
-  const std::string extraAnswer = note.empty() ? " " : note;
-  // A file without its first line would hand over half a request.
-  if (handOffWritten) writeHandOff(door, trouble, true, extraAnswer);
-  pollEvents(door);
-  const CommandOutcome deleted = runCommand(door, std::string("DEL ") + kHandOffFile);
-  if (!deleted.problem.empty()) trouble.note(door, deleted.problem);
-  pollEvents(door);
-  const BatchRun run = runBatchFile(
-      door,
-      batchWords(door.state.config.portName, door.state.caller.baudText, fileAnswer, extraAnswer));
-  const std::string answers = quotedForLog(fileAnswer) + " " + quotedForLog(note);
-  const std::string outcome = run.said + trouble.forLog();
-  logRequest(door, answers, outcome);
-  logOutput(door, run.end);
-  // The request is the batch file's or kept; what went wrong on the way is
-  // worth the operator's look all the same.
-  if (!trouble.problems.empty()) {
-    reportToSystemLog(door, SystemLog::Priority::warning, "request " + answers + " " + outcome);
+  std::optional<Request> inHand;
+  bool handedOver = false;
+  try {
+    const auto entered = [&](const std::string& note) {
+      const std::string extraAnswer = note.empty() ? " " : note;
+      inHand = Request{batchWords(door.state.config.portName, door.state.caller.baudText,
+                                  fileAnswer, extraAnswer),
+                       quotedForLog(fileAnswer) + " " + quotedForLog(note), trouble};
+    };
+    const std::string note = ask(door, 4, door.state.menu.requestPrompt2 + " ", entered);
+    Request& request = *inHand;
+    // A file without its first line would hand over half a request.
+    if (handOffWritten) writeHandOff(door, request.trouble, true, note.empty() ? " " : note);
+    pollEvents(door);
+    const CommandOutcome deleted = runCommand(door, std::string("DEL ") + kHandOffFile);
+    if (!deleted.problem.empty()) request.trouble.note(door, deleted.problem);
+    pollEvents(door);
+    handedOver = true;
+    if (runBatchFile(door, request, false).goesOn()) leaveToTheBatchFile(door);
+  } catch (...) {
+    if (inHand && !handedOver) handOverOnTheWayOut(door, *inHand);
+    throw;
   }
   stopTimer(door);
   pollEvents(door);

@@ -248,6 +248,121 @@ TEST(RestoreRequestTest, RequestTheBatchFileDidNotTakeIsKept) {
   }
 }
 
+// A signal, a hang-up or the caller gone while the batch file runs: the
+// door ends at once and the batch file goes on without it. Its end is
+// reported after the door's, by the process that held it: the request's
+// line then, and UNSENT.LOG only for a request the batch file did not take.
+TEST(RestoreRequestTest, BatchFileThatGoesOnIsReportedAfterTheDoor) {
+  const struct {
+    const char* name;
+    ProgramEnd later;
+    std::string said;
+    bool kept;
+  } cases[] = {
+      {"ended on its own", {0, "", {"restored"}, 0, false, 0}, "exit 0", false},
+      {"past the grace",
+       {143, "the grace after SIGTERM", {}, 0, false, 0},
+       "exit 143 (ended by the grace after SIGTERM) kept in UNSENT.LOG",
+       true},
+      {"try again later",
+       {75, "", {}, 0, false, 0},
+       "exit 75 (try again later) kept in UNSENT.LOG",
+       true},
+      {"could not start",
+       {0, "", {}, 0, false, kFileNotFound},
+       "not run (/bin/sh: Error 53: File not found) kept in UNSENT.LOG",
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MenuDoor menu(menuTestProfile());
+    menu.door.state.options.logPath = "visits.log";
+    openVisitLog(menu.door);
+    menu.fake.runner.end.goesOn = true;
+    menu.fake.runner.onRun = [&](const Words&) {
+      menu.fake.env.terminate = true;
+      return 0;
+    };
+    menu.type("GAME.ZIP\rVOL7\rN\r");
+    EXPECT_TRUE(menu.ends([&] { takeRestoreRequest(menu.door); }));
+    EXPECT_EQ(menu.transcript().find(kRestored), std::string::npos);
+    EXPECT_TRUE(logEvents(menu).empty());
+    EXPECT_FALSE(menu.fake.files.exists("UNSENT.LOG"));
+    ASSERT_TRUE(menu.fake.runner.endAfterDoor);
+    menu.fake.runner.endAfterDoor(c.later);
+    const std::string request = "request \"GAME.ZIP\" \"VOL7\" " + c.said;
+    ASSERT_FALSE(logEvents(menu).empty());
+    EXPECT_EQ(logEvents(menu)[0], request);
+    EXPECT_EQ(menu.fake.files.exists("UNSENT.LOG"), c.kept);
+    if (c.kept) {
+      EXPECT_EQ(menu.file("UNSENT.LOG"), "GAME.ZIP 2 LOCAL VOL7\r\n");
+    }
+  }
+}
+
+// From the second answer's Enter on, the request is in hand: however the
+// door ends before the batch file has started (a signal at the line end,
+// after PENDQ.DAT has its second line, after it is deleted; F8 there), the
+// batch file is started to go on without the door, once, with the
+// request; where it cannot start, the request is kept.
+TEST(RestoreRequestTest, RequestInHandIsHandedOverWhateverEndsTheDoor) {
+  struct Case {
+    const char* name;
+    std::function<void(MenuDoor&)> arrange;
+  };
+  const Case cases[] = {
+      {"a signal at the second answer's line end",
+       [](MenuDoor& m) {
+         m.fake.env.terminateWhen = [&m] { return m.fake.keyboard.keys.empty(); };
+       }},
+      {"a signal once PENDQ.DAT has both answers",
+       [](MenuDoor& m) {
+         m.fake.env.terminateWhen = [&m] { return m.file("PENDQ.DAT") == "GAME.ZIP\r\nVOL7\r\n"; };
+       }},
+      {"a signal once PENDQ.DAT is deleted",
+       [](MenuDoor& m) {
+         m.fake.env.terminateWhen = [&m] { return !m.fake.files.removed.empty(); };
+       }},
+      {"a hang-up once PENDQ.DAT is deleted",
+       [](MenuDoor& m) {
+         m.fake.env.signal = "SIGHUP";
+         m.fake.env.terminateWhen = [&m] { return !m.fake.files.removed.empty(); };
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MenuDoor menu(menuTestProfile());
+    c.arrange(menu);
+    menu.type("GAME.ZIP\rVOL7\r");
+    EXPECT_TRUE(menu.ends([&] { takeRestoreRequest(menu.door); }));
+    EXPECT_EQ(menu.fake.runner.runs, batchRun({"GAME.ZIP", "2", "LOCAL", "VOL7"}));
+    EXPECT_EQ(menu.fake.runner.leftAtOnce, std::vector<bool>{true});
+    EXPECT_FALSE(menu.fake.files.exists("UNSENT.LOG"));
+    ASSERT_TRUE(menu.fake.runner.endAfterDoor);
+  }
+
+  // F8 there: the goodbye, then the batch file, as the door ends.
+  MenuDoor menu(menuTestProfile());
+  menu.fake.env.terminateWhen = [&menu] {
+    if (!menu.fake.files.removed.empty() && menu.fake.keyboard.hotKeys == 0 &&
+        menu.fake.runner.runs.empty()) {
+      menu.fake.keyboard.pressF8();
+    }
+    return false;
+  };
+  menu.type("GAME.ZIP\rVOL7\r");
+  EXPECT_TRUE(menu.ends([&] { takeRestoreRequest(menu.door); }));
+  EXPECT_EQ(menu.fake.runner.runs, batchRun({"GAME.ZIP", "2", "LOCAL", "VOL7"}));
+
+  // Without a batch file the request is kept on the way out.
+  MenuDoor missing(menuTestProfile());
+  missing.fake.files.contents.erase("KVRN3.BAT");
+  missing.fake.env.terminateWhen = [&missing] { return !missing.fake.files.removed.empty(); };
+  missing.type("GAME.ZIP\rVOL7\r");
+  EXPECT_TRUE(missing.ends([&] { takeRestoreRequest(missing.door); }));
+  EXPECT_EQ(missing.file("UNSENT.LOG"), "GAME.ZIP 2 LOCAL VOL7\r\n");
+}
+
 // When UNSENT.LOG does not take the request either, the operator is told
 // so, and the system log has the request.
 TEST(RestoreRequestTest, RequestUnsentLogDoesNotTakeIsToldAndGoesToTheSystemLog) {

@@ -80,7 +80,7 @@ std::string LinuxLogFile::timeStamp() {
 }
 
 long LinuxLogFile::processId() {
-  return static_cast<long>(::getpid());
+  return processId_;
 }
 
 }  // namespace door

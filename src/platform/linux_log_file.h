@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <string>
 
 #include "platform/file_descriptor.h"
@@ -17,7 +19,11 @@ class LinuxLogFile : public LogFile {
   std::string open(const std::string& path) override;
   std::string appendLine(std::string_view line) override;
   std::string timeStamp() override;
+  // The door's, also in the process that reports a batch file after the
+  // door has gone: its lines are the visit's.
   long processId() override;
+  // The open log's descriptor, or -1.
+  int descriptor() const { return fd_.get(); }
 
  private:
   // Writes what it can of the bytes now; what is left stays in them.
@@ -25,6 +31,7 @@ class LinuxLogFile : public LogFile {
   int writeNow(std::string& bytes);
 
   FileDescriptor fd_;
+  long processId_ = static_cast<long>(::getpid());
   // The end of a line a full pipe took only in part: it goes before any
   // other line, so that two lines never run into one.
   std::string unfinished_;

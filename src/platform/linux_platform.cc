@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/linux_caller_link.h"
 #include "platform/linux_clock.h"
@@ -45,7 +46,12 @@ struct LinuxPlatform::Devices {
                env.wakeDescriptor()),
         runner(console, env),
         clock({&keyboard, &serial, &console}, env.wakeDescriptor()),
-        systemLog(programName) {}
+        systemLog(programName) {
+    // A batch file that outlives the door is reported into the same logs.
+    runner.keepForReports([this] {
+      return std::vector<int>{log.descriptor(), systemLog.descriptor()};
+    });
+  }
 
   // A caller on the door's own terminal must see neither the operator's
   // copy nor the status line, and must not be read as the operator's keys.

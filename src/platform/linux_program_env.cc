@@ -93,6 +93,19 @@ int LinuxProgramEnv::wakeDescriptor() const {
   return wakePipe[0];
 }
 
+void LinuxProgramEnv::startAfreshInChild() {
+  sigset_t ending;
+  ::sigemptyset(&ending);
+  for (const EndingSignal& s : kEndingSignals) ::sigaddset(&ending, s.number);
+  ::sigprocmask(SIG_BLOCK, &ending, nullptr);
+  ::close(wakePipe[0]);
+  ::close(wakePipe[1]);
+  wakePipe[0] = wakePipe[1] = -1;
+  [[maybe_unused]] const int made = ::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK);
+  endSignalNumber = 0;
+  ::sigprocmask(SIG_UNBLOCK, &ending, nullptr);
+}
+
 void LinuxProgramEnv::restoreSignalsInChild() {
   sigset_t none;
   ::sigemptyset(&none);

@@ -27,6 +27,10 @@ class LinuxProgramEnv : public ProgramEnv {
   // unblocked and back to its default, SIGPIPE included, which exec would
   // keep ignored.
   static void restoreSignalsInChild();
+  // In a child that lives on by itself (the process holding a batch file):
+  // no ending signal has come to it yet, and its wake descriptor is its
+  // own, so that neither takes the door's.
+  static void startAfreshInChild();
 
  private:
   std::vector<std::string> arguments_;

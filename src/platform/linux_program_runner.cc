@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "device/cp437.h"
 #include "device/utf8.h"
@@ -76,11 +78,12 @@ struct ChildSetup {
 
 // Runs in the child between fork and exec: system calls only. A session of
 // its own leaves it without a controlling terminal, so /dev/tty cannot be
-// opened, and makes it the leader of a process group the door can end as a
-// whole. The door's death is passed on as SIGTERM; a door that died before
-// that was set up is not waited for.
+// opened, and makes it the leader of a process group the keeper can end as
+// a whole. The keeper's death is passed on as SIGTERM, so that no program
+// runs on unwatched; a keeper that died before that was set up is not
+// waited for.
 //
-// This is why the door forks by hand instead of using posix_spawn, which
+// This is why the keeper forks by hand instead of using posix_spawn, which
 // has POSIX_SPAWN_SETSID but no way to set PR_SET_PDEATHSIG in the child,
 // nor to look at the parent once it is set.
 [[noreturn]] void startChild(const ChildSetup& setup, char* const* argv) {
@@ -101,7 +104,116 @@ struct ChildSetup {
   ::_exit(127);
 }
 
+// What the keeper tells the door, on the report pipe: one kind letter,
+// then the payload as a field (its length in decimal, ':', the bytes).
+constexpr char kStarted = 'S';     // the program runs
+constexpr char kNotStarted = 'F';  // it could not start: errno
+constexpr char kEnded = 'E';       // its end
+// What the door tells the keeper, on the control pipe: it has the report
+// and takes it from here, or it goes now (and why).
+constexpr char kTaken = 'A';
+constexpr char kLeaving = 'L';
+// Or, for a program nobody waits for, that it is to be ended now (and why).
+constexpr char kEndNow = 'T';
+// No report the keeper sends is longer: twenty lines of 200 characters
+// and a little besides.
+constexpr std::size_t kLongestReport = 64 * 1024;
+
+void appendField(std::string& out, std::string_view field) {
+  out += std::to_string(field.size());
+  out += ':';
+  out.append(field);
+}
+
+// Takes one field off the front of the text; nothing when it is not whole.
+std::optional<std::string> takeField(std::string_view& text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos || colon == 0 || colon > 9) return std::nullopt;
+  std::size_t length = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + colon, length);
+  if (error != std::errc() || end != text.data() + colon) return std::nullopt;
+  if (text.size() - colon - 1 < length) return std::nullopt;
+  std::string field(text.substr(colon + 1, length));
+  text.remove_prefix(colon + 1 + length);
+  return field;
+}
+
+std::string frame(char kind, std::string_view payload) {
+  std::string out(1, kind);
+  appendField(out, payload);
+  return out;
+}
+
+std::string encodedEnd(const ProgramEnd& end) {
+  std::string out;
+  appendField(out, std::to_string(end.exitStatus));
+  appendField(out, end.endedBy);
+  appendField(out, std::to_string(end.linesLeftOut));
+  for (const std::string& line : end.outputLines) appendField(out, line);
+  return out;
+}
+
+int numberIn(const std::optional<std::string>& field) {
+  int number = 0;
+  if (field) std::from_chars(field->data(), field->data() + field->size(), number);
+  return number;
+}
+
+ProgramEnd decodedEnd(std::string_view text) {
+  ProgramEnd end;
+  end.exitStatus = numberIn(takeField(text));
+  end.endedBy = takeField(text).value_or("");
+  end.linesLeftOut = static_cast<std::size_t>(std::max(numberIn(takeField(text)), 0));
+  while (std::optional<std::string> line = takeField(text)) end.outputLines.push_back(*line);
+  return end;
+}
+
+// Writes all the bytes, waiting as need be; false when the reader has gone.
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return true;
+}
+
+void setBlocking(int fd, bool blocking) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  ::fcntl(fd, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK);
+}
+
+// Closes every descriptor of the process but the ones kept.
+void closeAllBut(std::vector<int> kept) {
+  std::sort(kept.begin(), kept.end());
+  unsigned from = 0;
+  for (const int fd : kept) {
+    if (fd < 0 || static_cast<unsigned>(fd) < from) continue;
+    if (static_cast<unsigned>(fd) > from) {
+      ::syscall(SYS_close_range, from, static_cast<unsigned>(fd) - 1, 0);
+    }
+    from = static_cast<unsigned>(fd) + 1;
+  }
+  ::syscall(SYS_close_range, from, ~0U, 0);
+}
+
+// The keeper shows as "KVRN2 keeper" in ps and top.
+void nameKeeper() {
+  char name[17] = {};
+  ::prctl(PR_GET_NAME, name);
+  std::string named = std::string(name).substr(0, 8) + " keeper";
+  ::prctl(PR_SET_NAME, named.c_str());
+}
+
 }  // namespace
+
+struct LinuxProgramRunner::KeeperEnds {
+  std::vector<std::string> argv;
+  FileDescriptor control;  // read: the door's word, or its end
+  FileDescriptor report;   // written: started, not started, ended
+  FileDescriptor console;  // written: the program's output, as it comes
+};
 
 LinuxProgramRunner::LinuxProgramRunner(Console& console, LinuxProgramEnv& program)
     : console_(console), program_(program), hangUpGraceMillis_(hangUpGraceMillis(program)) {}
@@ -110,87 +222,319 @@ void LinuxProgramRunner::discardOutput() {
   discard_ = true;
 }
 
+void LinuxProgramRunner::keepForReports(std::function<std::vector<int>()> descriptors) {
+  keptForReports_ = std::move(descriptors);
+}
+
 ProgramEnd LinuxProgramRunner::runProgram(const ProgramRun& run) {
-  const std::vector<std::string>& argv = run.argv;
-  if (argv.empty()) throw RuntimeError(kIllegalFunctionCall);
-  std::vector<std::string> strings = argv;
+  if (run.argv.empty()) throw RuntimeError(kIllegalFunctionCall);
+  int control[2];
+  int report[2];
+  int console[2];
+  if (::pipe2(control, O_CLOEXEC) != 0) throw RuntimeError(errorCodeFromErrno(errno), run.argv[0]);
+  FileDescriptor controlRead(control[0]);
+  FileDescriptor controlWrite(control[1]);
+  if (::pipe2(report, O_CLOEXEC) != 0) throw RuntimeError(errorCodeFromErrno(errno), run.argv[0]);
+  FileDescriptor reportRead(report[0]);
+  FileDescriptor reportWrite(report[1]);
+  if (::pipe2(console, O_CLOEXEC) != 0) throw RuntimeError(errorCodeFromErrno(errno), run.argv[0]);
+  FileDescriptor consoleRead(console[0]);
+  FileDescriptor consoleWrite(console[1]);
+
+  // Forked twice: the first child makes a session and is gone at once, so
+  // the keeper is in no group or session of the door's (the BBS ending
+  // those does not reach it), can never take a controlling terminal, and
+  // is nobody's child the door or the BBS waits for.
+  const pid_t first = ::fork();
+  if (first < 0) throw RuntimeError(errorCodeFromErrno(errno), run.argv[0]);
+  if (first == 0) {
+    ::setsid();
+    const pid_t keeper = ::fork();
+    if (keeper != 0) ::_exit(keeper < 0 ? 1 : 0);
+    KeeperEnds ends{run.argv, std::move(controlRead), std::move(reportWrite),
+                    std::move(consoleWrite)};
+    keep(run, ends);
+  }
+  reap(first);
+  controlRead.reset();
+  reportWrite.reset();
+  consoleWrite.reset();
+  return waitForKeeper(run, std::move(controlWrite), std::move(reportRead), std::move(consoleRead));
+}
+
+// The door's side: shows the program's output as it comes, and takes its
+// end from the keeper. An ending signal, the caller gone or leaveAtOnce
+// end the wait at once: the keeper is told the door goes (and why), and
+// the program goes on without it.
+ProgramEnd LinuxProgramRunner::waitForKeeper(const ProgramRun& run, FileDescriptor control,
+                                             FileDescriptor report, FileDescriptor console) {
+  setBlocking(report.get(), false);
+  setBlocking(console.get(), false);
+  partialCharacter_.clear();
+  lineBegun_ = false;
+  ProgramEnd shown;  // the console's lines, counted and not kept
+  const auto show = [&](int fd) {
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
+      take(std::string_view(buffer, static_cast<std::size_t>(got)), 0, shown);
+    }
+  };
+  std::string reports;
+  bool reportOpen = true;
+  bool started = false;
+  bool endAsked = false;
+  std::int64_t nextCallerLook = monotonicMillis() + kCallerLookMillis;
+  for (;;) {
+    show(console.get());
+    char buffer[4096];
+    ssize_t got;
+    while (reportOpen && (got = ::read(report.get(), buffer, sizeof buffer)) != 0) {
+      if (got < 0) {
+        if (errno != EAGAIN && errno != EINTR) reportOpen = false;
+        if (errno == EAGAIN) break;
+        continue;
+      }
+      reports.append(buffer, static_cast<std::size_t>(got));
+      if (reports.size() > kLongestReport) reportOpen = false;
+    }
+    if (got == 0) reportOpen = false;
+    for (;;) {
+      if (reports.empty()) break;
+      const char kind = reports[0];
+      std::string_view rest = std::string_view(reports).substr(1);
+      const std::optional<std::string> payload = takeField(rest);
+      if (!payload) break;
+      reports.erase(0, reports.size() - rest.size());
+      if (kind == kStarted) {
+        started = true;
+        continue;
+      }
+      if (kind != kNotStarted && kind != kEnded) continue;
+      // The keeper hears that the door has its end, and leaves the
+      // reporting to it.
+      show(console.get());
+      const char taken = kTaken;
+      writeAll(control.get(), std::string_view(&taken, 1));
+      if (lineBegun_) takeLine({}, true, 0, shown);
+      if (kind == kNotStarted) {
+        throw RuntimeError(errorCodeFromErrno(numberIn(payload)), run.argv[0]);
+      }
+      return decodedEnd(*payload);
+    }
+    if (!reportOpen) {
+      // The keeper is gone without a word (killed): what it held is not
+      // known to have run.
+      if (!started) throw RuntimeError(kDeviceUnavailable, run.argv[0]);
+      ProgramEnd lost;
+      lost.exitStatus = 128 + SIGKILL;
+      lost.endedBy = "the keeper's end";
+      return lost;
+    }
+
+    // The flag stays with the program; the pipe only wakes this wait.
+    drain(program_.wakeDescriptor());
+    const std::string_view signal = program_.endSignal();
+    const std::int64_t now = monotonicMillis();
+    bool callerGone = false;
+    if (signal.empty() && run.callerGone && now >= nextCallerLook) {
+      nextCallerLook = now + kCallerLookMillis;
+      callerGone = run.callerGone();
+    }
+    // Where nobody waits for the program there is no visit to give back:
+    // the program is ended as the door was.
+    if (run.graceAtOnce && !signal.empty()) {
+      if (!endAsked) writeAll(control.get(), std::string(1, kEndNow) + std::string(signal));
+      endAsked = true;
+    } else if (run.leaveAtOnce || !signal.empty() || callerGone) {
+      std::string why = "the door's end";
+      if (signal == kHangUpSignal || callerGone) {
+        why = "hang-up";
+      } else if (!signal.empty()) {
+        why = std::string(signal);
+      }
+      writeAll(control.get(), std::string(1, kLeaving) + why);
+      if (lineBegun_) takeLine({}, true, 0, shown);
+      leftKeeper_ = std::move(control);
+      ProgramEnd goesOn;
+      goesOn.goesOn = true;
+      return goesOn;
+    }
+    int timeout = -1;
+    if (run.callerGone) {
+      timeout = static_cast<int>(std::max<std::int64_t>(nextCallerLook - monotonicMillis(), 0));
+    }
+    pollfd entries[3] = {{console.get(), POLLIN, 0},
+                         {report.get(), POLLIN, 0},
+                         {program_.wakeDescriptor(), POLLIN, 0}};
+    if (::poll(entries, 3, timeout) < 0 && errno != EINTR) {
+      throw RuntimeError(errorCodeFromErrno(errno), run.argv[0]);
+    }
+  }
+}
+
+// The keeper: starts the program, passes its output on to the door while
+// the door is there, and keeps its end. With the door gone (its word that
+// it goes, or its end closing the control pipe) the grace runs; an ending
+// signal to the keeper itself ends the program's group at once. The end
+// goes to the door if the door takes it, else to endAfterDoor once the
+// door has gone. Never returns.
+void LinuxProgramRunner::keep(const ProgramRun& run, KeeperEnds& ends) {
+  nameKeeper();
+  // Nothing of the door's stays open here but its logs: no terminal, no
+  // caller's line, no pipe of the BBS's that waits for the door's end.
+  const int nothing = ::open("/dev/null", O_RDWR);
+  if (nothing >= 0) {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) ::dup2(nothing, fd);
+  }
+  std::vector<int> kept = {STDIN_FILENO,       STDOUT_FILENO,     STDERR_FILENO,
+                           ends.control.get(), ends.report.get(), ends.console.get()};
+  if (keptForReports_) {
+    for (const int fd : keptForReports_()) kept.push_back(fd);
+  }
+  closeAllBut(kept);
+  LinuxProgramEnv::startAfreshInChild();
+  discard_ = true;
+
+  std::vector<std::string> strings = ends.argv;
   std::vector<char*> pointers;
   for (std::string& argument : strings) pointers.push_back(argument.data());
   pointers.push_back(nullptr);
 
-  const FileDescriptor input(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+  ProgramEnd end;
+  // The moment the grace counts from: the door's going, or the start for
+  // a program nobody waits for.
+  std::optional<std::int64_t> graceFrom;
+  bool doorGone = false;   // it said it goes, or it has ended
+  bool doorEnded = false;  // its end closed the control pipe
+  std::string doorWent = "the door's end";
+  std::string endAsked;  // the signal the door was ended by, while it waits
+  std::int64_t doorGoneAt = 0;
+  // Reads what the door says; true when it has taken the report.
+  const auto hearDoor = [&](bool wait) {
+    char said[128];
+    setBlocking(ends.control.get(), wait);
+    const ssize_t got = ::read(ends.control.get(), said, sizeof said);
+    if (got < 0) return false;
+    if (got == 0) {
+      doorEnded = true;
+    } else if (said[0] == kTaken) {
+      return true;
+    } else if (said[0] == kEndNow) {
+      endAsked = std::string(said + 1, static_cast<std::size_t>(got - 1));
+      return false;
+    } else if (said[0] == kLeaving) {
+      doorWent = std::string(said + 1, static_cast<std::size_t>(got - 1));
+    }
+    if (!doorGone) doorGoneAt = monotonicMillis();
+    doorGone = true;
+    if (!graceFrom) graceFrom = doorGoneAt;
+    return false;
+  };
+  // The end goes to the door while it is there to take it; otherwise,
+  // once the door has ended, to endAfterDoor.
+  const auto settle = [&](char kind, const std::string& payload) {
+    if (!doorGone) {
+      setBlocking(ends.report.get(), true);
+      if (writeAll(ends.report.get(), frame(kind, payload))) {
+        while (!doorEnded) {
+          if (hearDoor(true)) ::_exit(0);
+        }
+      }
+    }
+    while (!doorEnded) hearDoor(true);
+    if (run.endAfterDoor) {
+      try {
+        run.endAfterDoor(end);
+      } catch (...) {
+      }
+    }
+    ::_exit(0);
+  };
+
   int output[2];
   int execError[2];
+  const FileDescriptor input(::open("/dev/null", O_RDONLY | O_CLOEXEC));
   if (!input.isOpen() || ::pipe2(output, O_CLOEXEC) != 0) {
-    throw RuntimeError(errorCodeFromErrno(errno), argv[0]);
+    end.startError = errorCodeFromErrno(errno);
+    settle(kNotStarted, std::to_string(errno));
   }
   const FileDescriptor outputRead(output[0]);
   FileDescriptor outputWrite(output[1]);
-  if (::pipe2(execError, O_CLOEXEC) != 0) throw RuntimeError(errorCodeFromErrno(errno), argv[0]);
+  if (::pipe2(execError, O_CLOEXEC) != 0) {
+    end.startError = errorCodeFromErrno(errno);
+    settle(kNotStarted, std::to_string(errno));
+  }
   const FileDescriptor execErrorRead(execError[0]);
   FileDescriptor execErrorWrite(execError[1]);
-
   const ChildSetup setup{::getpid(), input.get(), outputWrite.get(), execErrorWrite.get()};
   const pid_t child = ::fork();
-  if (child < 0) throw RuntimeError(errorCodeFromErrno(errno), argv[0]);
+  if (child < 0) {
+    end.startError = errorCodeFromErrno(errno);
+    settle(kNotStarted, std::to_string(errno));
+  }
   if (child == 0) startChild(setup, pointers.data());
   outputWrite.reset();
   execErrorWrite.reset();
-
   int error = 0;
   ssize_t got;
   while ((got = ::read(execErrorRead.get(), &error, sizeof error)) < 0 && errno == EINTR) {
   }
   if (got == static_cast<ssize_t>(sizeof error)) {
     reap(child);
-    throw RuntimeError(errorCodeFromErrno(error), argv[0]);
+    end.startError = errorCodeFromErrno(error);
+    settle(kNotStarted, std::to_string(error));
   }
-  return waitForChild(child, outputRead.get(), run);
-}
+  setBlocking(ends.report.get(), true);
+  if (!writeAll(ends.report.get(), frame(kStarted, ""))) hearDoor(false);
 
-// Shows the child's output as it comes, in bounded pieces, until the child
-// has ended and nothing more is waiting. An ending signal to the door
-// other than a hang-up, or a hang-up the grace has run out on, sends
-// SIGTERM to the child's whole process group; the group then has a short
-// grace to finish (the child ended and the output closed by all who hold
-// it), and SIGKILL ends whatever is left of it. The child is reaped only
-// then, so the group's number cannot have passed to another.
-ProgramEnd LinuxProgramRunner::waitForChild(int child, int outputFd, const ProgramRun& run) {
+  if (run.graceAtOnce && !graceFrom) graceFrom = monotonicMillis();
   const FileDescriptor exited = exitDescriptor(child);
-  ::fcntl(outputFd, F_SETFL, O_NONBLOCK);
-  partialCharacter_.clear();
-  lineBegun_ = false;
-  ProgramEnd end;
+  setBlocking(outputRead.get(), false);
+  setBlocking(ends.console.get(), false);
+  int wake = -1;
   bool outputOpen = true;
+  bool consoleOpen = true;
   bool childEnded = false;
   bool terminating = false;
   std::int64_t killAt = 0;
-  std::optional<std::int64_t> hangUpAt;
-  std::int64_t nextCallerLook = monotonicMillis() + kCallerLookMillis;
   char buffer[4096];
   for (;;) {
+    wake = program_.wakeDescriptor();
     const std::int64_t now = monotonicMillis();
     if (!terminating) {
-      // The flag stays with the program; the pipe only wakes this wait.
-      drain(program_.wakeDescriptor());
-      const std::string_view signal = program_.endSignal();
-      if (!hangUpAt && signal == kHangUpSignal) hangUpAt = now;
-      if (!hangUpAt && run.callerGone && now >= nextCallerLook) {
-        nextCallerLook = now + kCallerLookMillis;
-        if (run.callerGone()) hangUpAt = now;
-      }
-      const bool graceOver = hangUpAt && now - *hangUpAt >= hangUpGraceMillis_;
-      if ((!signal.empty() && signal != kHangUpSignal) || graceOver) {
-        end.endedBy = graceOver ? "hang-up" : std::string(signal);
-        ::kill(-child, SIGTERM);
-        terminating = true;
-        killAt = now + kTerminateGraceMillis;
+      drain(wake);
+      const std::string_view signal =
+          !program_.endSignal().empty() ? program_.endSignal() : std::string_view(endAsked);
+      const bool graceOver = graceFrom && now - *graceFrom >= hangUpGraceMillis_;
+      if (!signal.empty() || graceOver) {
+        // A program that has ended by itself meanwhile is not ended by us.
+        pollfd look = {exited.get(), POLLIN, 0};
+        if (exited.isOpen() && ::poll(&look, 1, 0) > 0) childEnded = true;
+        if (!childEnded || outputOpen) {
+          if (!childEnded) {
+            if (!graceOver) {
+              end.endedBy = std::string(signal);
+            } else {
+              end.endedBy = doorGone ? "the grace after " + doorWent : "the grace";
+            }
+          }
+          ::kill(-child, SIGTERM);
+          terminating = true;
+          killAt = now + kTerminateGraceMillis;
+        }
       }
     }
     if (outputOpen) {
-      const ssize_t got = ::read(outputFd, buffer, sizeof buffer);
+      const ssize_t got = ::read(outputRead.get(), buffer, sizeof buffer);
       if (got > 0) {
-        take(std::string_view(buffer, static_cast<std::size_t>(got)), run.linesKept, end);
+        const std::string_view bytes(buffer, static_cast<std::size_t>(got));
+        take(bytes, run.linesKept, end);
+        // What the door cannot take now is not waited for: the log has it.
+        if (consoleOpen && !doorGone &&
+            ::write(ends.console.get(), bytes.data(), bytes.size()) < 0 && errno != EAGAIN) {
+          consoleOpen = false;
+        }
         continue;
       }
       if (got == 0 || (errno != EAGAIN && errno != EINTR)) outputOpen = false;
@@ -201,36 +545,35 @@ ProgramEnd LinuxProgramRunner::waitForChild(int child, int outputFd, const Progr
     // Without a descriptor for the child's end, the end of its output must do.
     if (!exited.isOpen() && !outputOpen) break;
     std::int64_t until = -1;
-    const auto sooner = [&until](std::int64_t moment) {
-      if (until < 0 || moment < until) until = moment;
-    };
     if (terminating) {
-      sooner(killAt);
-    } else if (hangUpAt) {
-      sooner(*hangUpAt + hangUpGraceMillis_);
-    } else if (run.callerGone) {
-      sooner(nextCallerLook);
+      until = killAt;
+    } else if (graceFrom) {
+      until = *graceFrom + hangUpGraceMillis_;
     }
     int timeout = -1;
     if (until >= 0) {
       timeout = static_cast<int>(std::max<std::int64_t>(until - monotonicMillis(), 0));
       if (timeout == 0 && terminating) break;
     }
-    pollfd entries[3];
+    pollfd entries[4];
     nfds_t count = 0;
-    if (outputOpen) entries[count++] = {outputFd, POLLIN, 0};
+    if (outputOpen) entries[count++] = {outputRead.get(), POLLIN, 0};
     const nfds_t exitAt = count;
     const bool watchExit = exited.isOpen() && !childEnded;
     if (watchExit) entries[count++] = {exited.get(), POLLIN, 0};
+    const nfds_t doorAt = count;
+    if (!doorEnded) entries[count++] = {ends.control.get(), POLLIN, 0};
     // Once the group is being ended the signal has done its part.
-    if (!terminating) entries[count++] = {program_.wakeDescriptor(), POLLIN, 0};
+    if (!terminating) entries[count++] = {wake, POLLIN, 0};
     if (::poll(entries, count, timeout) < 0 && errno != EINTR) break;
     if (watchExit && (entries[exitAt].revents & POLLIN) != 0) childEnded = true;
+    if (!doorEnded && (entries[doorAt].revents & (POLLIN | POLLHUP)) != 0) hearDoor(false);
   }
   if (terminating) ::kill(-child, SIGKILL);
   if (lineBegun_) takeLine({}, true, run.linesKept, end);
   end.exitStatus = reap(child);
-  return end;
+  settle(kEnded, encodedEnd(end));
+  ::_exit(0);  // settle does not return
 }
 
 // Output is UTF-8 with LF line ends; a character split across two reads is

@@ -9,11 +9,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "device/screen_model.h"
 #include "fakes/door_files.h"
@@ -25,6 +27,14 @@ namespace door {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The program's words, watching no caller, keeping that many output lines.
+ProgramRun runOf(std::vector<std::string> argv, std::size_t linesKept = 0) {
+  ProgramRun run;
+  run.argv = std::move(argv);
+  run.linesKept = linesKept;
+  return run;
+}
 
 class LinuxProgramRunnerTest : public ::testing::Test {
  protected:
@@ -68,7 +78,7 @@ class LinuxProgramRunnerTest : public ::testing::Test {
   // Runs the program as the door's command interpreter does, watching no
   // caller; its exit status.
   int status(const std::vector<std::string>& argv) {
-    return runner_->runProgram({argv, {}, 0}).exitStatus;
+    return runner_->runProgram(runOf(argv)).exitStatus;
   }
 
   fakes::FakeConsole console_;
@@ -201,20 +211,18 @@ TEST_F(LinuxProgramRunnerTest, BackgroundJobHoldingTheOutputDoesNotKeepTheDoorWa
   ::kill(job, SIGKILL);
 }
 
-// Any ending signal to the door but a hang-up, while a program runs, ends
-// the program's whole process group at once: SIGTERM first, SIGKILL for
-// what ignores it.
-TEST_F(LinuxProgramRunnerTest, EndingSignalEndsTheProgramsProcessGroup) {
+// An ending signal to the process that holds the program (the keeper)
+// ends the program's whole process group at once: SIGTERM first, SIGKILL
+// for what ignores it. The door, still waiting, gets that end.
+TEST_F(LinuxProgramRunnerTest, EndingSignalToTheKeeperEndsTheProgramsProcessGroup) {
   const struct {
     const char* signal;
     const char* prologue;
     int status;
   } cases[] = {
       {"TERM", "", 128 + SIGTERM},
+      {"HUP", "", 128 + SIGTERM},
       {"INT", "", 128 + SIGTERM},
-      {"QUIT", "", 128 + SIGTERM},
-      {"ALRM", "", 128 + SIGTERM},
-      {"USR1", "", 128 + SIGTERM},
       {"USR2", "", 128 + SIGTERM},
       {"TERM", "trap '' TERM\n", 128 + SIGKILL},
   };
@@ -225,7 +233,7 @@ TEST_F(LinuxProgramRunnerTest, EndingSignalEndsTheProgramsProcessGroup) {
                                "sleep 100 & echo $! > job.pid\n"
                                "kill -" +
                                c.signal + " $PPID\nwait\n");
-    const ProgramEnd end = runner_->runProgram({{"/bin/sh", "hang.sh"}, {}, 0});
+    const ProgramEnd end = runner_->runProgram(runOf({"/bin/sh", "hang.sh"}));
     EXPECT_EQ(end.exitStatus, c.status);
     EXPECT_EQ(end.endedBy, "SIG" + std::string(c.signal));
     const pid_t job = std::atoi(fileText("job.pid").c_str());
@@ -234,40 +242,155 @@ TEST_F(LinuxProgramRunnerTest, EndingSignalEndsTheProgramsProcessGroup) {
   }
 }
 
-// A hang-up (SIGHUP, or the caller gone) lets the program finish within
-// the grace; past it the group is ended as for SIGTERM. A SIGTERM during
-// the grace ends it at once.
-TEST_F(LinuxProgramRunnerTest, HangUpGivesTheProgramItsGrace) {
+// The keeper is nobody's child the door knows, in no session or process
+// group of the door's, without a controlling terminal, and holds nothing
+// the door had open (here a pipe, as a BBS waiting for the door's end
+// would hold) but its own pipes to the door and /dev/null.
+TEST_F(LinuxProgramRunnerTest, KeeperHoldsNothingOfTheDoors) {
+  int bbsPipe[2];
+  ASSERT_EQ(::pipe(bbsPipe), 0);
+  writeScript("keeper.sh", "cat /proc/$PPID/stat > stat.txt\nls -l /proc/$PPID/fd > fds.txt\n");
+  status(Words{"/bin/sh", "keeper.sh"});
+  const std::string stat = fileText("stat.txt");
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string state, parent, group, session, terminal;
+  fields >> state >> parent >> group >> session >> terminal;
+  EXPECT_NE(parent, std::to_string(::getpid()));
+  EXPECT_NE(group, std::to_string(::getpgrp()));
+  EXPECT_NE(session, std::to_string(::getsid(0)));
+  EXPECT_EQ(terminal, "0");
+  EXPECT_NE(stat.find("("), std::string::npos);
+  EXPECT_NE(stat.find(" keeper)"), std::string::npos) << stat;
+
+  struct stat bbs {};
+  ASSERT_EQ(::fstat(bbsPipe[1], &bbs), 0);
+  const std::string bbsTarget = "pipe:[" + std::to_string(bbs.st_ino) + "]";
+  std::istringstream lines(fileText("fds.txt"));
+  int descriptors = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t arrow = line.find(" -> ");
+    if (arrow == std::string::npos) continue;
+    ++descriptors;
+    const std::string target = line.substr(arrow + 4);
+    EXPECT_TRUE(target == "/dev/null" || target.rfind("pipe:", 0) == 0 ||
+                target.rfind("anon_inode:", 0) == 0)
+        << line;
+    EXPECT_NE(target, bbsTarget) << line;
+  }
+  EXPECT_GT(descriptors, 0) << fileText("fds.txt");
+  ::close(bbsPipe[0]);
+  ::close(bbsPipe[1]);
+}
+
+// What a keeper's endAfterDoor was told, written by the keeper into a file
+// (it runs in that process): status, endedBy, startError, the lines.
+void reportInto(ProgramRun& run, const std::string& file) {
+  run.endAfterDoor = [file](const ProgramEnd& end) {
+    std::ofstream out(file + ".part");
+    out << end.exitStatus << "|" << end.endedBy << "|" << end.startError;
+    for (const std::string& line : end.outputLines) out << "|" << line;
+    out.close();
+    fs::rename(file + ".part", file);
+  };
+}
+
+// The file's text once it is there.
+std::optional<std::string> awaitFile(const std::string& name) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < giveUp) {
+    if (fs::exists(name)) return fileText(name);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return std::nullopt;
+}
+
+// The door is to end while the program runs (an ending signal, SIGHUP, the
+// caller gone, or the door on its way out): runProgram returns at once and
+// the program goes on. Once the door has gone (here: its runner is
+// destroyed, as the door's exit would) the program has the grace to end;
+// past it its group is ended. What it came to reaches endAfterDoor, in the
+// keeper, and nothing is left running.
+TEST_F(LinuxProgramRunnerTest, ProgramGoesOnWhenTheDoorLeaves) {
   ::setenv("KVRN_HANGUP_GRACE", "1", 1);
+  ::setenv("DOOR_PID", std::to_string(::getpid()).c_str(), 1);
+  ASSERT_EQ(::mkfifo("gate", 0600), 0);
   const struct {
     const char* name;
-    const char* script;
+    const char* script;  // waits at the gate for the test once the door has left
     bool callerGone;
-    const char* endedBy;
-    int status;
+    bool leaveAtOnce;
+    const char* reported;
   } cases[] = {
-      {"SIGHUP, finished", "kill -HUP $PPID\nsleep 0.3\necho done > done.txt\n", false, "", 0},
-      {"caller gone, finished", "sleep 0.3\necho done > done.txt\n", true, "", 0},
-      {"SIGHUP, grace over", "kill -HUP $PPID\nsleep 100\n", false, "hang-up", 128 + SIGTERM},
-      {"caller gone, grace over", "sleep 100\n", true, "hang-up", 128 + SIGTERM},
-      {"SIGTERM in the grace", "kill -HUP $PPID\nsleep 0.2\nkill -TERM $PPID\nsleep 100\n", false,
-       "SIGTERM", 128 + SIGTERM},
+      {"SIGTERM", "kill -TERM $DOOR_PID\nread x < gate\necho done\n", false, false, "0||0|done"},
+      {"SIGHUP", "kill -HUP $DOOR_PID\nread x < gate\necho done\n", false, false, "0||0|done"},
+      {"caller gone", "read x < gate\necho done\n", true, false, "0||0|done"},
+      {"on the way out", "read x < gate\necho done\n", false, true, "0||0|done"},
+      {"past the grace after SIGTERM", "kill -TERM $DOOR_PID\nread x < gate\nsleep 100\n", false,
+       false, "143|the grace after SIGTERM|0"},
+      {"past the grace after a hang-up", "read x < gate\nsleep 100\n", true, false,
+       "143|the grace after hang-up|0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     startProgram();
-    fs::remove("done.txt");
+    fs::remove("after.txt");
     writeScript("slow.sh", c.script);
-    ProgramRun run{{"/bin/sh", "slow.sh"}, {}, 0};
+    ProgramRun run = runOf({"/bin/sh", "slow.sh"}, 5);
+    run.leaveAtOnce = c.leaveAtOnce;
     if (c.callerGone) run.callerGone = [] { return true; };
+    reportInto(run, "after.txt");
     const ProgramEnd end = runner_->runProgram(run);
+    EXPECT_TRUE(end.goesOn);
+    startProgram();  // the door's end
+    std::ofstream("gate") << "go\n";
+    EXPECT_EQ(awaitFile("after.txt").value_or("none"), c.reported);
+    EXPECT_TRUE(fakes::nothingRunsInSoon(directory_));
+  }
+  ::unsetenv("DOOR_PID");
+  ::unsetenv("KVRN_HANGUP_GRACE");
+}
+
+// A program nobody waits for (no visit) has its grace from its start, and
+// the runner waits for its end: past the grace it is ended, and an ending
+// signal to the runner's process ends it at once instead of leaving it.
+TEST_F(LinuxProgramRunnerTest, ProgramNobodyWaitsForHasTheGraceFromItsStart) {
+  ::setenv("KVRN_HANGUP_GRACE", "1", 1);
+  ::setenv("DOOR_PID", std::to_string(::getpid()).c_str(), 1);
+  const struct {
+    const char* name;
+    const char* script;
+    const char* endedBy;
+    int status;
+  } cases[] = {
+      {"finished", "sleep 0.2\n", "", 0},
+      {"past the grace", "sleep 100\n", "the grace", 128 + SIGTERM},
+      {"SIGTERM", "kill -TERM $DOOR_PID\nsleep 100\n", "SIGTERM", 128 + SIGTERM},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    startProgram();
+    writeScript("slow.sh", c.script);
+    ProgramRun run = runOf({"/bin/sh", "slow.sh"});
+    run.graceAtOnce = true;
+    const ProgramEnd end = runner_->runProgram(run);
+    EXPECT_FALSE(end.goesOn);
     EXPECT_EQ(end.endedBy, c.endedBy);
     EXPECT_EQ(end.exitStatus, c.status);
-    if (c.status == 0) {
-      EXPECT_EQ(fileText("done.txt"), "done\n");
-    }
   }
+  ::unsetenv("DOOR_PID");
   ::unsetenv("KVRN_HANGUP_GRACE");
+}
+
+// A program the door leaves before it could start is reported as not
+// started, with the error the door would have raised.
+TEST_F(LinuxProgramRunnerTest, ProgramThatCannotStartAfterTheDoorLeftIsReported) {
+  ProgramRun run = runOf({"./no-such-program"});
+  run.leaveAtOnce = true;
+  reportInto(run, "after.txt");
+  EXPECT_TRUE(runner_->runProgram(run).goesOn);
+  startProgram();
+  EXPECT_EQ(awaitFile("after.txt").value_or("none"), "0||" + std::to_string(kFileNotFound));
+  EXPECT_TRUE(fakes::nothingRunsInSoon(directory_));
 }
 
 // The output's first lines come back, cut to their length, the rest
@@ -276,13 +399,13 @@ TEST_F(LinuxProgramRunnerTest, OutputLinesComeBackForTheLog) {
   writeScript("talk.sh",
               "echo one\nprintf 'caf\\303\\251\\n'\nprintf '%0300d\\n' 0\necho four\n"
               "printf 'no end'\n");
-  const ProgramEnd end = runner_->runProgram({{"/bin/sh", "talk.sh"}, {}, 3});
+  const ProgramEnd end = runner_->runProgram(runOf({"/bin/sh", "talk.sh"}, 3));
   EXPECT_EQ(end.outputLines,
             (std::vector<std::string>{"one", "caf\x82", std::string(kOutputLineLength, '0')}));
   EXPECT_EQ(end.linesLeftOut, 2u);
   EXPECT_EQ(screenRow(7), "four");
   runner_->discardOutput();
-  EXPECT_EQ(runner_->runProgram({{"/bin/sh", "talk.sh"}, {}, 9}).outputLines.size(), 5u);
+  EXPECT_EQ(runner_->runProgram(runOf({"/bin/sh", "talk.sh"}, 9)).outputLines.size(), 5u);
 }
 
 // The grace is the group's: a job that tidies up on SIGTERM may finish it

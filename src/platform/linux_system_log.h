@@ -19,6 +19,8 @@ class LinuxSystemLog : public SystemLog {
   explicit LinuxSystemLog(std::string programName, std::string socketPath = "/dev/log");
 
   void report(Priority priority, std::string_view message) override;
+  // The socket's descriptor while connected, or -1.
+  int descriptor() const { return socket_.get(); }
 
  private:
   // Connects to the socket when not connected; false when there is none.

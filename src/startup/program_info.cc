@@ -31,7 +31,7 @@ std::string helpText(const VariantProfile& profile) {
          "  UNSENT.LOG each request KVRN3.BAT did not take, for --resend\n"
          "Drop file by name: DOOR32.SYS, DOOR.SYS, DORINFOn.DEF, else a 128-byte record.\n"
          "KVRN_COM1..9: the ports' devices. COMSPEC runs KVRN3.BAT, else its #! line,\n"
-         "else /bin/sh. KVRN_HANGUP_GRACE: seconds it may go on after a hang-up (300).\n"
+         "else /bin/sh. KVRN_HANGUP_GRACE: seconds it may go on after the door (300).\n"
          "TERM: the operator's screen is drawn on ANSI terminals, else plain lines.\n";
 }
 

@@ -104,8 +104,11 @@ void splitAnswers(std::string& line, std::string& typeAhead) {
   if (typeAhead.size() > kTypeAheadLimit) typeAhead.resize(kTypeAheadLimit);
 }
 
-// The line end; the answer is what was typed before the first ';'.
-std::string endLine(Door& door, std::string& line) {
+// The line end; the answer is what was typed before the first ';'. It is
+// told first: the line end that goes out may end the door (a hang-up, a
+// signal, the time limit).
+std::string endLine(Door& door, std::string& line, const AnswerEntered& entered) {
+  if (entered) entered(line.substr(0, line.find(';')));
   emitText(door, "", false);
   splitAnswers(line, door.terminal.typeAhead);
   return std::move(line);
@@ -117,7 +120,7 @@ void waitForKey(Door& door) {
 
 }  // namespace
 
-std::string editLine(Door& door) {
+std::string editLine(Door& door, const AnswerEntered& entered) {
   const DoorState& s = door.state;
   std::string line;
   // The whole line has to be finished within the limit: typing does not
@@ -139,7 +142,7 @@ std::string editLine(Door& door) {
     }
     switch (classify(key)) {
       case KeyKind::kEnter:
-        return endLine(door, line);
+        return endLine(door, line, entered);
       case KeyKind::kErase:
         erase(door, line);
         break;
@@ -152,10 +155,11 @@ std::string editLine(Door& door) {
   }
 }
 
-std::string ask(Door& door, float colour, std::string_view question) {
+std::string ask(Door& door, float colour, std::string_view question,
+                const AnswerEntered& entered) {
   printPrompt(door, question, colour);
   pollEvents(door);
-  std::string answer = editLine(door);
+  std::string answer = editLine(door, entered);
   pollEvents(door);
   return answer;
 }

@@ -33,14 +33,16 @@ std::optional<std::string> awaitFile(DoorSession& door, const std::string& name)
 
 // A visit with --log whose batch file is the script, the caller's request
 // made and the batch file seen running: it wrote the file marker (what that
-// holds is in marked). The hang-up grace is a second, so no test waits for
-// the operator's minutes.
+// holds is in marked). The hang-up grace is a second unless given, so no
+// test waits for the operator's minutes.
 class RunningBatchFile {
  public:
   // files_ is made first (it is declared first): both of the visit's
   // arguments read it, in an order the language leaves open.
-  RunningBatchFile(const std::string& script, const std::string& marker, bool ownTerminal = false)
-      : files_(filesFor(ownTerminal)), visit_("KVRN2", files_, setupWith(script, ownTerminal)) {
+  RunningBatchFile(const std::string& script, const std::string& marker, bool ownTerminal = false,
+                   const std::string& grace = "1")
+      : files_(filesFor(ownTerminal)),
+        visit_("KVRN2", files_, setupWith(script, ownTerminal, grace)) {
     visit_.answer("3", kMenuPromptColour);
     visit_.expect(visit_.bytes().prompt(files_.menu.lines[5] + " ", 7));
     visit_.answer("GAME.ZIP", 7);
@@ -61,11 +63,11 @@ class RunningBatchFile {
     if (ownTerminal) files.config.port = "/dev/stdin";
     return files;
   }
-  SessionSetup setupWith(const std::string& script, bool ownTerminal) {
+  SessionSetup setupWith(const std::string& script, bool ownTerminal, const std::string& grace) {
     SessionSetup setup = visitSetup("KVRN2", files_);
     setup.files["KVRN3.BAT"] = script;
     setup.arguments = {"--log", "visits.log"};
-    setup.environment["KVRN_HANGUP_GRACE"] = "1";
+    setup.environment["KVRN_HANGUP_GRACE"] = grace;
     setup.callerOnOwnTerminal = ownTerminal;
     return setup;
   }
@@ -81,117 +83,128 @@ std::string keptRequest(bool ownTerminal = false) {
   return std::string("GAME.ZIP ") + (ownTerminal ? "n" : "2") + " 2400 VOL7\r\n";
 }
 
-struct SignalCase {
+// The lines of the log that hold the text, in order.
+std::size_t lineWith(const std::string& log, const std::string& text) {
+  const std::size_t at = log.find(text);
+  return at == std::string::npos ? at : log.rfind('\n', at) + 1;
+}
+
+// How the door is ended while the batch file runs.
+enum class Ending { signal, hangUpThenTerm, lineClosed, groupKilled };
+
+struct EndingCase {
   const char* name;
-  int signal;
-  const char* signalName;
-  const char* batch = "";
+  Ending ending;
+  int signal = 0;            // for Ending::signal
+  const char* endLine = "";  // the visit log's end line, none when killed
+  bool ownTerminal = false;
+  bool batchIgnoresTerm = false;
 };
 
 // Failure messages name the case.
-void PrintTo(const SignalCase& c, std::ostream* out) {
+void PrintTo(const EndingCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-class BatchFileSignalTest : public ::testing::TestWithParam<SignalCase> {};
+void endTheDoor(RunningBatchFile& batch, const EndingCase& c) {
+  DoorSession& door = batch.door();
+  switch (c.ending) {
+    case Ending::signal:
+      ASSERT_EQ(::kill(door.pid(), c.signal), 0);
+      break;
+    case Ending::hangUpThenTerm:
+      // As a BBS does when the caller has gone: the line closed with
+      // SIGHUP, SIGTERM after it.
+      door.hangUp();
+      ::kill(door.pid(), SIGHUP);
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      ::kill(door.pid(), SIGTERM);
+      break;
+    case Ending::lineClosed:
+      door.hangUp();
+      break;
+    case Ending::groupKilled:
+      ASSERT_EQ(::kill(-door.pid(), SIGKILL), 0);
+      break;
+  }
+}
 
-// The BBS or the system asks the door to end while the batch file hangs:
-// the batch file's whole process group ends at once (SIGKILL for what
-// ignores SIGTERM), its request is kept in UNSENT.LOG, then the door ends
-// as those signals end it elsewhere: status 0, no more texts for the
-// caller, the operator's terminal given back, the end logged.
-TEST_P(BatchFileSignalTest, EndingSignalEndsTheBatchFileKeepsTheRequestAndEndsTheDoor) {
-  const SignalCase& c = GetParam();
-  RunningBatchFile batch(std::string(c.batch) + "sleep 100000 &\necho $! > JOB.PID\nwait\n",
-                         "JOB.PID");
-  ASSERT_EQ(::kill(batch.door().pid(), c.signal), 0);
-  batch.visit().ended();
-  EXPECT_TRUE(batch.door().terminalGivenBack());
-  const pid_t job = std::atoi(batch.marked().c_str());
-  ASSERT_GT(job, 0);
-  EXPECT_TRUE(fakes::processEndsSoon(job)) << "the batch file's job still runs";
-  EXPECT_EQ(batch.door().readFile("UNSENT.LOG"), keptRequest());
-  const std::string name = std::string("SIG") + c.signalName;
-  EXPECT_NE(batch.log().find("(ended by " + name + ") kept in UNSENT.LOG\n"), std::string::npos)
-      << batch.log();
-  EXPECT_TRUE(batch.log().ends_with(": end signal " + name + "\n")) << batch.log();
+class BatchFileOutlivesTheDoorTest : public ::testing::TestWithParam<EndingCase> {};
+
+// However the door is ended while its three-second batch file runs (a
+// signal, the BBS's hang-up, its process group killed), it ends at once,
+// long before the batch file: status 0, terminal given back, its end line
+// in the visit log. The batch file goes on to its end in the meantime, held
+// by the door's keeper, which writes the request's line after the door's
+// end line; nothing is kept, nothing left running.
+TEST_P(BatchFileOutlivesTheDoorTest, DoorEndsAtOnceAndTheBatchFileRunsToItsEnd) {
+  const EndingCase& c = GetParam();
+  RunningBatchFile batch(
+      "echo started > STARTED.TXT\nsleep 3\necho done > DONE.TXT\necho finished\n", "STARTED.TXT",
+      c.ownTerminal, "60");
+  endTheDoor(batch, c);
+  const std::optional<int> status = batch.door().waitForExit();
+  EXPECT_EQ(status, c.ending == Ending::groupKilled ? 128 + SIGKILL : 0);
+  // Gone before the batch file's end.
+  EXPECT_FALSE(batch.door().readFile("DONE.TXT")) << "the door waited for the batch file";
+  if (c.ending != Ending::groupKilled) {
+    EXPECT_TRUE(batch.door().terminalGivenBack());
+  }
+  EXPECT_TRUE(batch.door().nothingRunsHereSoon()) << "the keeper or the batch file still runs";
+  EXPECT_EQ(batch.door().readFile("DONE.TXT"), "done\n");
+  EXPECT_FALSE(batch.door().readFile("UNSENT.LOG"));
+  const std::string log = batch.log();
+  const std::size_t request = lineWith(log, "request \"GAME.ZIP\" \"VOL7\" exit 0\n");
+  ASSERT_NE(request, std::string::npos) << log;
+  EXPECT_NE(log.find("batch output \"finished\"\n", request), std::string::npos) << log;
+  if (*c.endLine != '\0') {
+    const std::size_t end = lineWith(log, std::string(": end ") + c.endLine + "\n");
+    ASSERT_NE(end, std::string::npos) << log;
+    EXPECT_LT(end, request) << log;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    EndingSignals, BatchFileSignalTest,
-    ::testing::Values(SignalCase{"Term", SIGTERM, "TERM"}, SignalCase{"Int", SIGINT, "INT"},
-                      SignalCase{"Quit", SIGQUIT, "QUIT"}, SignalCase{"Alrm", SIGALRM, "ALRM"},
-                      SignalCase{"Usr1", SIGUSR1, "USR1"}, SignalCase{"Usr2", SIGUSR2, "USR2"},
-                      SignalCase{"TermIgnored", SIGTERM, "TERM", "trap '' TERM HUP INT\n"}),
+    Endings, BatchFileOutlivesTheDoorTest,
+    ::testing::Values(EndingCase{"Term", Ending::signal, SIGTERM, "signal SIGTERM"},
+                      EndingCase{"Int", Ending::signal, SIGINT, "signal SIGINT"},
+                      EndingCase{"Usr1", Ending::signal, SIGUSR1, "signal SIGUSR1"},
+                      EndingCase{"Sighup", Ending::signal, SIGHUP, "hang-up"},
+                      EndingCase{"SighupOwnTerminal", Ending::signal, SIGHUP, "hang-up", true},
+                      EndingCase{"HangUpThenTerm", Ending::hangUpThenTerm, 0, "hang-up"},
+                      EndingCase{"LineClosed", Ending::lineClosed, 0, "hang-up"},
+                      EndingCase{"GroupKilled", Ending::groupKilled, 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A door killed outright does not leave its batch file running unknown:
-// the batch file gets SIGTERM.
-TEST(BatchFileTest, DoorKilledSendsTheBatchFileSigterm) {
-  RunningBatchFile batch(
-      "trap 'echo TERM > GOT.TXT; exit 0' TERM\necho started > STARTED.TXT\n"
-      "while :; do sleep 0.1; done\n",
-      "STARTED.TXT");
-  ASSERT_EQ(::kill(batch.door().pid(), SIGKILL), 0);
-  EXPECT_EQ(batch.door().waitForExit(), 128 + SIGKILL);
-  EXPECT_EQ(awaitFile(batch.door(), "GOT.TXT"), "TERM\n");
-}
+class BatchFilePastTheGraceTest : public ::testing::TestWithParam<EndingCase> {};
 
-struct HangUpCase {
-  const char* name;
-  bool signal;       // SIGHUP to the door, else the caller's line closed
-  bool ownTerminal;  // the caller on the door's own terminal
-};
-
-void PrintTo(const HangUpCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
-class BatchFileHangUpTest : public ::testing::TestWithParam<HangUpCase> {
- protected:
-  void hangUp(RunningBatchFile& batch) {
-    if (GetParam().signal) {
-      ASSERT_EQ(::kill(batch.door().pid(), SIGHUP), 0);
-    } else {
-      batch.door().hangUp();
-    }
-  }
-};
-
-// A caller who hangs up while the batch file runs does not stop it: the
-// door waits for it (it may be restoring), keeps nothing, then ends for the
-// hang-up.
-TEST_P(BatchFileHangUpTest, HangUpLetsTheBatchFileFinish) {
-  RunningBatchFile batch("echo started > STARTED.TXT\nsleep 0.7\necho done > DONE.TXT\n",
-                         "STARTED.TXT", GetParam().ownTerminal);
-  hangUp(batch);
+// A batch file that does not end within the grace (a second here) after
+// the door has gone is ended (SIGTERM, SIGKILL for one that ignores it)
+// and its request kept in UNSENT.LOG, once.
+TEST_P(BatchFilePastTheGraceTest, BatchFileIsEndedAndItsRequestKeptOnce) {
+  const EndingCase& c = GetParam();
+  const std::string trap = c.batchIgnoresTerm ? "trap '' TERM HUP INT\n" : "";
+  RunningBatchFile batch(trap + "echo started > STARTED.TXT\nwhile :; do sleep 1; done\n",
+                         "STARTED.TXT", c.ownTerminal);
+  endTheDoor(batch, c);
   EXPECT_EQ(batch.door().waitForExit(), 0);
-  EXPECT_EQ(batch.door().readFile("DONE.TXT"), "done\n");
-  EXPECT_FALSE(batch.door().readFile("UNSENT.LOG"));
-  EXPECT_NE(batch.log().find("\"VOL7\" exit 0\n"), std::string::npos) << batch.log();
-  EXPECT_TRUE(batch.log().ends_with(": end hang-up\n")) << batch.log();
-  EXPECT_TRUE(batch.door().terminalGivenBack());
+  EXPECT_TRUE(batch.door().nothingRunsHereSoon()) << "the keeper or the batch file still runs";
+  EXPECT_EQ(batch.door().readFile("UNSENT.LOG"), keptRequest(c.ownTerminal));
+  const std::string log = batch.log();
+  const std::string status = c.batchIgnoresTerm ? "exit 137" : "exit 143";
+  EXPECT_NE(log.find(status + " (ended by the grace after " + c.endLine + ") kept in UNSENT.LOG\n"),
+            std::string::npos)
+      << log;
 }
 
-// One that outlasts the grace is ended as for SIGTERM, and its request is
-// kept.
-TEST_P(BatchFileHangUpTest, BatchFilePastTheGraceIsEndedAndItsRequestKept) {
-  RunningBatchFile batch("echo started > STARTED.TXT\nsleep 100000\necho done > DONE.TXT\n",
-                         "STARTED.TXT", GetParam().ownTerminal);
-  hangUp(batch);
-  EXPECT_EQ(batch.door().waitForExit(), 0);
-  EXPECT_FALSE(batch.door().readFile("DONE.TXT"));
-  EXPECT_EQ(batch.door().readFile("UNSENT.LOG"), keptRequest(GetParam().ownTerminal));
-  EXPECT_NE(batch.log().find("exit 143 (ended by hang-up) kept in UNSENT.LOG\n"), std::string::npos)
-      << batch.log();
-  EXPECT_TRUE(batch.log().ends_with(": end hang-up\n")) << batch.log();
-}
-
-INSTANTIATE_TEST_SUITE_P(SignalAndLine, BatchFileHangUpTest,
-                         ::testing::Values(HangUpCase{"Sighup", true, false},
-                                           HangUpCase{"LineClosed", false, false},
-                                           HangUpCase{"SighupOwnTerminal", true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Endings, BatchFilePastTheGraceTest,
+    ::testing::Values(EndingCase{"Term", Ending::signal, SIGTERM, "SIGTERM"},
+                      EndingCase{"Sighup", Ending::signal, SIGHUP, "hang-up"},
+                      EndingCase{"SighupOwnTerminal", Ending::signal, SIGHUP, "hang-up", true},
+                      EndingCase{"LineClosed", Ending::lineClosed, 0, "hang-up"},
+                      EndingCase{"TermIgnored", Ending::signal, SIGHUP, "hang-up", false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Without COMSPEC a batch file with its own "#!" line is run by it, with
 // the same words: bash syntax works where /bin/sh would refuse it.

@@ -18,6 +18,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "fakes/process_end.h"
+
 extern char** environ;
 
 namespace door::e2e {
@@ -147,6 +149,9 @@ DoorSession::~DoorSession() {
     drainer_.join();
   }
   if (!exited_ && pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  // A batch file that outlived the door, and its keeper, go with the
+  // directory.
+  fakes::endEverythingIn(directory_);
   for (int fd : {pidFd_, wakeRead_, wakeWrite_}) {
     if (fd >= 0) ::close(fd);
   }
@@ -244,6 +249,10 @@ std::optional<int> DoorSession::waitForExit(Millis patience) {
 
 bool DoorSession::leftNothingRunning() const {
   return ::kill(-pid_, 0) != 0 && errno == ESRCH;
+}
+
+bool DoorSession::nothingRunsHereSoon() const {
+  return fakes::nothingRunsInSoon(directory_);
 }
 
 void DoorSession::settle(Millis quiet) {

@@ -96,6 +96,10 @@ class DoorSession {
   // After the exit: true when nothing the program started still runs (its
   // process group is empty).
   bool leftNothingRunning() const;
+  // Waits until nothing runs in the door directory any more: a batch file
+  // that outlived the door, and the keeper holding it, have ended. False
+  // when something still runs after patience.
+  bool nothingRunsHereSoon() const;
   // Waits until neither terminal has had output for quiet, so that bytes
   // still in the kernel's buffers after an exit are in hand.
   void settle(Millis quiet = Millis(300));

@@ -220,8 +220,12 @@ ProgramEnd FakeProgramRunner::runProgram(const ProgramRun& run) {
   if (missing.count(argv.at(0))) throw RuntimeError(kFileNotFound, argv[0]);
   runs.push_back(argv);
   watchedCaller.push_back(static_cast<bool>(run.callerGone));
+  leftAtOnce.push_back(run.leaveAtOnce);
+  gracedAtOnce.push_back(run.graceAtOnce);
+  endAfterDoor = run.endAfterDoor;
   ProgramEnd result = end;
   result.exitStatus = onRun ? onRun(argv) : end.exitStatus;
+  if (run.leaveAtOnce) result.goesOn = true;
   return result;
 }
 

@@ -183,19 +183,34 @@ class FakeProgramRunner : public ProgramRunner {
   ProgramEnd end;
   // Programs that cannot be started (error 53).
   std::set<std::string> missing;
+  // Whether each run was to go on without the door at once.
+  std::vector<bool> leftAtOnce;
+  // Whether each run had its grace from its start (nobody waiting).
+  std::vector<bool> gracedAtOnce;
+  // The last run's report for after the door has gone, for the test to
+  // call as the keeper would.
+  std::function<void(const ProgramEnd&)> endAfterDoor;
 };
 
 class FakeProgramEnv : public ProgramEnv {
  public:
   std::vector<std::string> arguments() override { return args; }
   std::string variable(const std::string& name) override;
-  bool terminationRequested() override { return terminate; }
-  std::string_view endSignal() override { return terminate ? signal : std::string_view(); }
+  bool terminationRequested() override { return terminating(); }
+  std::string_view endSignal() override { return terminating() ? signal : std::string_view(); }
 
   std::vector<std::string> args;
   std::map<std::string, std::string> variables;
   bool terminate = false;
+  // The signal comes once this holds, looked at whenever the door asks.
+  std::function<bool()> terminateWhen;
   std::string signal = "SIGTERM";  // the signal that terminate stands for
+
+ private:
+  bool terminating() {
+    if (!terminate && terminateWhen && terminateWhen()) terminate = true;
+    return terminate;
+  }
 };
 
 // The log in memory: the lines appended, or the fault each call reports.
