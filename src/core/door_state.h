@@ -13,6 +13,10 @@ struct DoorConfig {
   std::string portName;
   std::string bbsName;
   std::string idleLimitText;
+  // The idle limit's minutes as the line editor counts them, read once;
+  // none for a text beyond any number, which ends the visit by error 6 at
+  // the first line edited.
+  std::optional<float> idleLimitMinutes = 0;
   float allowedMinutes = 0;
   std::string allowedMinutesText;  // as KVRN.CFG has it, for what is said of it
 };

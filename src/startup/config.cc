@@ -66,6 +66,16 @@ std::string readUnquotedItem(TextReader& reader) {
   return trimmedOfBlanksAndLeadingTabs(value);
 }
 
+// The idle limit's number; none beyond a single's range, so that the
+// error comes where the limit is first used, at the first line edited.
+std::optional<float> idleLimitMinutes(const std::string& text) {
+  try {
+    return numericValue(text);
+  } catch (const RuntimeError&) {
+    return std::nullopt;
+  }
+}
+
 // Reads a whole file of the door's set-up; a read past its end names it.
 template <typename Read>
 void readSetupFile(Files& files, const std::string& name, Read read) {
@@ -117,6 +127,7 @@ DoorConfig readConfig(Files& files) {
     for (std::size_t i = 0; i < kConfigItemCount; ++i) {
       config.*kConfigItems[i].text = items.texts[i];
     }
+    config.idleLimitMinutes = idleLimitMinutes(config.idleLimitText);
     config.allowedMinutes = numericValue(config.allowedMinutesText);
   });
   return config;

@@ -5,8 +5,8 @@
 
 #include "core/carrier.h"
 #include "core/door.h"
-#include "core/numbers.h"
 #include "core/visit_log.h"
+#include "platform/errors.h"
 #include "terminal/leave_door.h"
 #include "terminal/output.h"
 #include "terminal/terminal_state.h"
@@ -125,8 +125,8 @@ std::string editLine(Door& door, const AnswerEntered& entered) {
   std::string line;
   // The whole line has to be finished within the limit: typing does not
   // move the deadline.
-  const float idleDeadline =
-      door.visitSeconds.now(door.clock) + 60 * numericValue(s.config.idleLimitText);
+  if (!s.config.idleLimitMinutes) throw RuntimeError(kOverflow);
+  const float idleDeadline = door.visitSeconds.now(door.clock) + 60 * *s.config.idleLimitMinutes;
   for (;;) {
     pollEvents(door);
     const float now = door.visitSeconds.now(door.clock);

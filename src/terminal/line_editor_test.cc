@@ -294,6 +294,14 @@ TEST(LineEditorTest, IdleLimitEndsARemoteVisit) {
   }
 }
 
+// A limit beyond any number starts the visit and is error 6 at the first
+// line, before anything is sent.
+TEST(LineEditorTest, IdleLimitBeyondAnyNumberIsAnOverflowAtTheFirstLine) {
+  DoorFixture f({.ansi = false, .idleLimitText = "1E39"});
+  EXPECT_EQ(raisedBy([&] { editLine(f.door); }).code, kOverflow);
+  EXPECT_EQ(f.fake.serial.sent, "");
+}
+
 TEST(LineEditorTest, LocalModeWaitsWithoutLimit) {
   DoorFixture f({.local = true, .ansi = false, .allowedMinutes = 120, .idleLimitText = "0"});
   f.fake.clock.at(3'600'000, [&] { f.fake.keyboard.type("late\r"); });
