@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -205,6 +208,74 @@ INSTANTIATE_TEST_SUITE_P(
                       EndingCase{"LineClosed", Ending::lineClosed, 0, "hang-up"},
                       EndingCase{"TermIgnored", Ending::signal, SIGHUP, "hang-up", false, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct HoldCase {
+  const char* name;
+  const char* step;  // where the door is held (tests/e2e/hold_shim.cc)
+  bool batchFile;
+};
+
+void PrintTo(const HoldCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class RequestInHandTest : public ::testing::TestWithParam<HoldCase> {};
+
+// The door held at a step between the second answer's Enter and the batch
+// file's start (PENDQ.DAT appended to, deleted, the batch file being
+// started) and sent SIGTERM there ends as SIGTERM ends it, but the request
+// is not lost: the batch file runs with it after the door has gone, or,
+// without a batch file, the request is kept, once.
+TEST_P(RequestInHandTest, SignalOnTheWayToTheBatchFileLosesNothing) {
+  const HoldCase& c = GetParam();
+  VisitFiles files;
+  SessionSetup setup = visitSetup("KVRN2", files);
+  if (!c.batchFile) {
+    setup.templateDirectory.clear();
+    setup.files.erase("KVRN3.BAT");
+  }
+  setup.arguments = {"--log", "visits.log"};
+  setup.environment["LD_PRELOAD"] = KVRN_HOLD_SHIM;
+  setup.environment["KVRN_HOLD"] = c.step;
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  setup.environment["ASAN_OPTIONS"] =
+      std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
+  ScriptedVisit visit("KVRN2", files, setup);
+  const std::filesystem::path directory = visit.door().directory();
+  ASSERT_EQ(::mkfifo((directory / "RELEASE.FIFO").c_str(), 0600), 0);
+
+  visit.answer("3", kMenuPromptColour);
+  visit.expect(visit.bytes().prompt(files.menu.lines[5] + " ", 7));
+  visit.answer("GAME.ZIP", 7);
+  visit.expect(visit.bytes().prompt(files.menu.lines[6] + " ", 4));
+  visit.door().send("VOL7\r");
+  ASSERT_EQ(awaitFile(visit.door(), "HELD.TXT"), "held\n") << "the door never got to " << c.step;
+  ASSERT_EQ(::kill(visit.door().pid(), SIGTERM), 0);
+  std::ofstream(directory / "RELEASE.FIFO") << "go";
+
+  EXPECT_EQ(visit.door().waitForExit(), 0);
+  EXPECT_TRUE(visit.door().nothingRunsHereSoon());
+  const std::string log = visit.door().readFile("visits.log").value_or("");
+  EXPECT_NE(log.find(": end signal SIGTERM\n"), std::string::npos) << log;
+  if (c.batchFile) {
+    EXPECT_EQ(visit.door().readFile("ARGS.TXT"), "[GAME.ZIP]\n[2]\n[2400]\n[VOL7]\n");
+    EXPECT_FALSE(visit.door().readFile("UNSENT.LOG"));
+    EXPECT_NE(log.find("request \"GAME.ZIP\" \"VOL7\" exit 0"), std::string::npos) << log;
+  } else {
+    EXPECT_EQ(visit.door().readFile("UNSENT.LOG"), keptRequest());
+    EXPECT_NE(log.find("request \"GAME.ZIP\" \"VOL7\" not run (KVRN3.BAT not found) kept in "
+                       "UNSENT.LOG"),
+              std::string::npos)
+        << log;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, RequestInHandTest,
+                         ::testing::Values(HoldCase{"Appended", "append", true},
+                                           HoldCase{"Deleted", "delete", true},
+                                           HoldCase{"Starting", "start", true},
+                                           HoldCase{"DeletedNoBatchFile", "delete", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Without COMSPEC a batch file with its own "#!" line is run by it, with
 // the same words: bash syntax works where /bin/sh would refuse it.
