@@ -66,12 +66,13 @@ void noteFault(Door& door, const std::string& reason) {
   if (log.faultShown || !log.faultToShow.empty()) return;
   // One row of the operator's screen; the path is cut short, not the reason.
   std::string report = "Visit log not written (" + reason + "): ";
-  const std::string path = door.state.options.logPath.value_or("");
+  const std::string path = withControlsEscaped(door.state.options.logPath.value_or(""));
   const std::size_t room = report.size() < kReportWidth ? kReportWidth - report.size() : 0;
   report += path.size() <= room ? path : path.substr(0, room >= 3 ? room - 3 : 0) + "...";
   log.faultToShow = report;
   reportToSystemLog(door, SystemLog::Priority::warning,
-                    "visit log not written (" + reason + "): " + quotedForLog(path));
+                    "visit log not written (" + reason +
+                        "): " + quotedForLog(door.state.options.logPath.value_or("")));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/batch_interpreter.h"
 #include "core/door.h"
 #include "core/letter_case.h"
+#include "core/visit_log.h"
 #include "platform/errors.h"
 
 namespace door {
@@ -44,7 +45,7 @@ std::optional<BatchRun> batchRun(Files& files, ProgramEnv& env,
       batchInterpreter(comspec, comspec.empty() ? firstBytes(files, *file) : std::string());
   BatchRun run{batchCommand(interpreter, *file), interpreter.program};
   if (interpreter.kind == BatchInterpreter::Kind::ownLine)
-    run.runner = *file + " (#!" + interpreter.program + ")";
+    run.runner = *file + " (#!" + withControlsEscaped(interpreter.program) + ")";
   run.argv.insert(run.argv.end(), words.begin() + 1, words.end());
   return run;
 }

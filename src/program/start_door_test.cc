@@ -46,7 +46,7 @@ TEST(StartDoorTest, BrokenSetUpFilesEndTheDoorBeforeTheCallerHearsAnything) {
       {"KVRN.CFG a directory", "KVRN.CFG", std::nullopt, true,
        "Error 75: Path/File access error (KVRN.CFG)"},
       {"garbled drop file name", "KVRN.CFG", "\x89\x05\x02,COM1,Den,5,30", false,
-       "Error 64: Bad file name (\x89\x05\x02)"},
+       "Error 64: Bad file name (\x89\\x05\\x02)"},
       {"allowance beyond any number", "KVRN.CFG", "CALLER.DAT,COM1,Den,5,1E39", false, ""},
       {"missing MAIN.MNU", "MAIN.MNU", std::nullopt, false, "Error 53: File not found (MAIN.MNU)"},
       {"empty MAIN.MNU", "MAIN.MNU", "", false, "Error 62: Input past end of file (MAIN.MNU)"},

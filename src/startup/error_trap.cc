@@ -34,8 +34,11 @@ std::string endReason(Door& door, const RuntimeError& error) {
 
 std::string errorReport(const RuntimeError& error) {
   const std::size_t room = kReportWidth - errorCodeText(error.code()).size() - 3;
-  if (error.file().size() <= room) return errorText(error);
-  return errorText(RuntimeError(error.code(), error.file().substr(0, room - 3) + "..."));
+  // A CR or LF in a name (from the command line) would move the report's
+  // own line on the operator's screen.
+  const std::string file = withControlsEscaped(error.file());
+  if (file.size() <= room) return errorText(RuntimeError(error.code(), file));
+  return errorText(RuntimeError(error.code(), file.substr(0, room - 3) + "..."));
 }
 
 int runTrapped(const std::function<int()>& program,
@@ -48,13 +51,14 @@ int runTrapped(const std::function<int()>& program,
   } catch (const std::bad_alloc&) {
     report = errorReport(RuntimeError(kOutOfMemory));
   } catch (const std::exception& error) {
-    report = errorReport(RuntimeError(kIllegalFunctionCall, error.what()));
+    // A library's message over several lines reads as one.
+    std::string message = error.what();
+    for (char& c : message) {
+      if (static_cast<unsigned char>(c) < 32) c = ' ';
+    }
+    report = errorReport(RuntimeError(kIllegalFunctionCall, message));
   } catch (...) {
     report = errorReport(RuntimeError(kIllegalFunctionCall));
-  }
-  // One line, whatever the failure's own text holds.
-  for (char& c : report) {
-    if (static_cast<unsigned char>(c) < 32) c = ' ';
   }
   try {
     reportLine(report);

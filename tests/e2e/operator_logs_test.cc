@@ -76,7 +76,9 @@ TEST(OperatorLogsTest, LocalModeFromAnAbsentPortSaysWhy) {
 
 // KVRN3.BAT saved with CR LF: its "#!/bin/sh" line names a program with a
 // CR in its name. The CR is named, escaped, wherever the request's fate
-// is logged, and no line of either log holds a raw control code.
+// is told (the operator's screen, where a raw CR would put the rest of the
+// line over its start, and both logs), and no line of either log holds a
+// raw control code.
 TEST(OperatorLogsTest, ABatchFilesCarriageReturnReachesNoLogRaw) {
   OperatorLogs logs;
   if (logs.failure()) GTEST_SKIP() << *logs.failure();
@@ -85,6 +87,8 @@ TEST(OperatorLogsTest, ABatchFilesCarriageReturnReachesNoLogRaw) {
   setup.files["KVRN3.BAT"] = "#!/bin/sh\r\necho restoring\r\n";
   ScriptedVisit visit("KVRN2", files, setup);
   visit.request("GAME.ZIP", "VOL7");
+  EXPECT_TRUE(waitForScreen(visit.door(), "KVRN3.BAT (#!/bin/sh\\x0D): "))
+      << operatorScreen(visit.door()).text();
   visit.closingAnswer("Y");
   visit.goodbye();
   visit.ended();

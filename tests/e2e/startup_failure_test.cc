@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -119,7 +120,9 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-// With no descriptor to spare the program's devices cannot be made.
+// With no descriptor to spare the program's devices cannot be made. The
+// visit log --log names still has the failure, written once the devices'
+// descriptors are given back.
 TEST(StartupFailureTest, NoRoomForTheDevicesEndsWithOneReportLine) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers need descriptors of their own";
   const fakes::ScratchDirectory scratch("kvrn-startup");
@@ -128,13 +131,18 @@ TEST(StartupFailureTest, NoRoomForTheDevicesEndsWithOneReportLine) {
     // Descriptors 3 to 5 closed, whatever the test's runner left open, and
     // the limit set after the shell's own redirections, which need room:
     // the program's loader has descriptor 3, and nothing is left for more.
-    const ProgramRun run = runIn(directory, program, "",
+    const ProgramRun run = runIn(directory, program, "--log visits.log",
                                  "(exec 3<&- 4<&- 5<&- && ulimit -n 4 && exec", ") </dev/null");
     EXPECT_EQ(run.status, 0) << program;
     EXPECT_TRUE(run.output.starts_with("Error ")) << program << ": " << run.output;
     EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
     EXPECT_TRUE(run.output.ends_with("\n")) << run.output;
   }
+  std::ifstream in(directory + "/visits.log", std::ios::binary);
+  const std::string log(std::istreambuf_iterator<char>(in), {});
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+  EXPECT_NE(log.find("KVRN2["), std::string::npos) << log;
+  EXPECT_NE(log.find("]: end start-up failed: Error "), std::string::npos) << log;
 }
 
 // The same on the operator's own terminal: with room for no pipe the
