@@ -41,8 +41,8 @@ inline constexpr std::size_t kMenuFileLines = kMenuLines + 3;
 struct MenuText {
   std::array<std::string, kMenuLines> menuLines;
   std::string menuPrompt;
-  std::string requestPrompt1;
-  std::string requestPrompt2;
+  std::string fileQuestion;   // the restore request's first question
+  std::string extraQuestion;  // its second, whose answer goes with the first
 };
 
 // The visit log of --log, and how the visit ended.

@@ -63,7 +63,7 @@ void armHotKey(Door& door, EventHandler handler) {
 }
 
 void pollEvents(Door& door) {
-  if (door.events.trapRunning) return;
+  if (door.events.eventsStopped) return;
   if (door.env.terminationRequested()) {
     noteVisitEnd(door, signalEndReason(door.env.endSignal()));
     endDoor(door);

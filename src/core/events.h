@@ -30,7 +30,9 @@ struct EventState {
   std::int64_t nextTickMillis = 0;
   bool timerRunning = false;  // the handler of the current arming runs
 
-  bool trapRunning = false;
+  // No event is served any more: the visit is ending (the error trap, an
+  // option error, the link being closed).
+  bool eventsStopped = false;
 
   // The steady clock as the last line of output went out, taken by the
   // first poll after it (the next line's, while a text streams) instead of

@@ -135,7 +135,7 @@ TEST_F(EventsTest, NothingIsServedInsideTheErrorTrap) {
   armTimer(f.door, 1, countTick);
   f.fake.clock.advance(1000);
   f.fake.keyboard.pressF8();
-  f.door.events.trapRunning = true;
+  f.door.events.eventsStopped = true;
   pollEvents(f.door);
   EXPECT_EQ(record.calls, 0);
   EXPECT_EQ(f.fake.serial.sent, "");

@@ -21,7 +21,7 @@ void showHeadLines(Door& door) {
   for (const HeadLine& line : door.profile.headLines) {
     // A line without a colour of its own keeps whatever the last output left.
     if (line.colour) {
-      showInColour(door, static_cast<float>(*line.colour), line.text);
+      printLineAndPoll(door, line.text, static_cast<float>(*line.colour));
     } else {
       printLine(door, line.text);
       pollEvents(door);
@@ -60,9 +60,9 @@ static_assert(std::size(kServices) == kMenuLines, "one menu line a service");
 void showMenu(Door& door) {
   const MenuText& menu = door.state.menu;
   for (std::size_t i = 0; i < kMenuLines; ++i) {
-    showInColour(door, kServices[i].lineColour, menu.menuLines[i]);
+    printLineAndPoll(door, menu.menuLines[i], kServices[i].lineColour);
   }
-  showInColour(door, 1, "    ");
+  printLineAndPoll(door, "    ", 1);
 }
 
 // The choice is compared whole: " 1", "1 " and "01" are no choice at all.

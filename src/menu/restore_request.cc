@@ -68,12 +68,15 @@ struct RequestTrouble {
   }
 };
 
+// Which line of PENDQ.DAT is written: the first starts the file afresh.
+enum class HandOffLine { first, second };
+
 // PENDQ.DAT only hands the request over; it is not the request. A hand-off
 // file that cannot be written is told, and the request goes on.
-bool writeHandOff(Door& door, RequestTrouble& trouble, bool append, const std::string& line) {
+bool writeHandOff(Door& door, RequestTrouble& trouble, HandOffLine which, const std::string& line) {
   try {
-    writeLine(append ? *door.files.openForAppending(kHandOffFile)
-                     : *door.files.openForWriting(kHandOffFile),
+    writeLine(which == HandOffLine::second ? *door.files.openForAppending(kHandOffFile)
+                                           : *door.files.openForWriting(kHandOffFile),
               line);
     return true;
   } catch (const RuntimeError& error) {
@@ -219,10 +222,11 @@ void handOff(Door& door, const std::string& fileAnswer, const RequestTrouble& tr
                                   fileAnswer, extraAnswer),
                        quotedForLog(fileAnswer) + " " + quotedForLog(note), trouble};
     };
-    const std::string note = ask(door, 4, door.state.menu.requestPrompt2 + " ", entered);
+    const std::string note = ask(door, 4, door.state.menu.extraQuestion + " ", entered);
     Request& request = *inHand;
     // A file without its first line would hand over half a request.
-    if (handOffWritten) writeHandOff(door, request.trouble, true, note.empty() ? " " : note);
+    if (handOffWritten)
+      writeHandOff(door, request.trouble, HandOffLine::second, note.empty() ? " " : note);
     pollEvents(door);
     const CommandOutcome deleted = runCommand(door, std::string("DEL ") + kHandOffFile);
     if (!deleted.problem.empty()) request.trouble.note(door, deleted.problem);
@@ -235,22 +239,22 @@ void handOff(Door& door, const std::string& fileAnswer, const RequestTrouble& tr
   }
   stopTimer(door);
   pollEvents(door);
-  showInColour(door, 1, "                   Your File Should Be Restored");
+  printLineAndPoll(door, "                   Your File Should Be Restored", 1);
 }
 
 }  // namespace
 
 void takeRestoreRequest(Door& door) {
-  const std::string fileAnswer = ask(door, 7, door.state.menu.requestPrompt1 + " ");
+  const std::string fileAnswer = ask(door, 7, door.state.menu.fileQuestion + " ");
   // Written before any test, so a refused answer stays behind in the file.
   RequestTrouble trouble;
-  const bool handOffWritten = writeHandOff(door, trouble, false, fileAnswer);
+  const bool handOffWritten = writeHandOff(door, trouble, HandOffLine::first, fileAnswer);
   pollEvents(door);
   if (isEmptyAnswer(fileAnswer)) {
-    showInColour(door, 7, "               Sorry You Must Enter Something");
+    printLineAndPoll(door, "               Sorry You Must Enter Something", 7);
     logRequest(door, quotedForLog(fileAnswer), "refused" + trouble.forLog());
   } else if (hasWildcard(fileAnswer)) {
-    showInColour(door, 25, "                   Sorry No Wildcard Characters");
+    printLineAndPoll(door, "                   Sorry No Wildcard Characters", 25);
     logRequest(door, quotedForLog(fileAnswer), "refused" + trouble.forLog());
   } else {
     handOff(door, fileAnswer, trouble, handOffWritten);

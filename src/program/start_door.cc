@@ -44,7 +44,7 @@ namespace {
 // The last step of every way out: the link closed with DTR up. A failure
 // here can no longer be reported anywhere useful.
 void closeLink(Door& door) {
-  door.events.trapRunning = true;
+  door.events.eventsStopped = true;
   try {
     door.serial.serialClose();
   } catch (...) {

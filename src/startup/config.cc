@@ -140,7 +140,7 @@ MenuText readMenuText(Files& files) {
     if (lines.stop) throw *lines.stop;
     auto text = lines.texts.begin();
     for (std::string& line : menu.menuLines) line = *text++;
-    for (std::string* line : {&menu.menuPrompt, &menu.requestPrompt1, &menu.requestPrompt2}) {
+    for (std::string* line : {&menu.menuPrompt, &menu.fileQuestion, &menu.extraQuestion}) {
       *line = *text++;
     }
   });

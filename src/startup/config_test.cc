@@ -156,8 +156,8 @@ TEST_F(SetupFilesTest, ReadsTheSevenLines) {
     EXPECT_EQ(menu.menuLines[1], "\"2\", b");
     EXPECT_EQ(menu.menuLines[3], "4");
     EXPECT_EQ(menu.menuPrompt, "Choice?");
-    EXPECT_EQ(menu.requestPrompt1, "File?");
-    EXPECT_EQ(menu.requestPrompt2, "Disk?");
+    EXPECT_EQ(menu.fileQuestion, "File?");
+    EXPECT_EQ(menu.extraQuestion, "Disk?");
   }
 }
 

@@ -36,10 +36,8 @@ struct FlagOption {
   bool DoorOptions::*field;
 };
 constexpr FlagOption kFlagOptions[] = {
-    {"--utf8", &DoorOptions::utf8},
-    {"--help", &DoorOptions::help},
-    {"--version", &DoorOptions::version},
-    {"--check", nullptr},
+    {"--utf8", &DoorOptions::utf8},       {"--help", &DoorOptions::help},
+    {"--version", &DoorOptions::version}, {"--check", nullptr},
     {"--resend", &DoorOptions::resend},
 };
 
@@ -131,7 +129,7 @@ DoorOptions readDoorOptions(Door& door) {
   try {
     return parseDoorOptions(arguments);
   } catch (const OptionError& error) {
-    door.events.trapRunning = true;
+    door.events.eventsStopped = true;
     door.console.localSetColours(7, 0);
     door.console.localPrintLine(error.what());
     reportToSystemLog(door, SystemLog::Priority::error,

@@ -68,7 +68,7 @@ int runTrapped(const std::function<int()>& program,
 }
 
 void onRuntimeError(Door& door, const RuntimeError& error) {
-  door.events.trapRunning = true;
+  door.events.eventsStopped = true;
   const std::string reason = endReason(door, error);
   noteVisitEnd(door, reason);
   // The silent ones too: with the caller on the door's own terminal, or a

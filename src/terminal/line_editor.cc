@@ -109,7 +109,7 @@ void splitAnswers(std::string& line, std::string& typeAhead) {
 // signal, the time limit).
 std::string endLine(Door& door, std::string& line, const AnswerEntered& entered) {
   if (entered) entered(line.substr(0, line.find(';')));
-  emitText(door, "", false);
+  emitText(door, "", LineEnd::closed);
   splitAnswers(line, door.terminal.typeAhead);
   return std::move(line);
 }
@@ -155,8 +155,7 @@ std::string editLine(Door& door, const AnswerEntered& entered) {
   }
 }
 
-std::string ask(Door& door, float colour, std::string_view question,
-                const AnswerEntered& entered) {
+std::string ask(Door& door, float colour, std::string_view question, const AnswerEntered& entered) {
   printPrompt(door, question, colour);
   pollEvents(door);
   std::string answer = editLine(door, entered);

@@ -40,14 +40,14 @@ bool localCopyWanted(const DoorState& state) {
   return state.localMode || state.caller.sysopDisplay;
 }
 
-void emitText(Door& door, std::string_view outText, bool noNewline) {
+void emitText(Door& door, std::string_view outText, LineEnd end) {
   TerminalState& t = door.terminal;
   // Whatever goes out now ends the answer being typed.
   t.answerOpen = false;
   pollEvents(door);
 
   if (t.ansiOn) t.currentColour = setColour(door, t.currentColour);
-  if (noNewline) {
+  if (end == LineEnd::leftOpen) {
     writeOpen(door, outText);
   } else {
     writeLine(door, outText);
@@ -69,23 +69,23 @@ void useColour(Door& door, float colour) {
 
 void printLine(Door& door, std::string_view text, float colour) {
   door.terminal.currentColour = colour;
-  emitText(door, text, false);
+  emitText(door, text, LineEnd::closed);
 }
 
 void printLine(Door& door, std::string_view text) {
-  emitText(door, text, false);
+  emitText(door, text, LineEnd::closed);
 }
 
 void printPrompt(Door& door, std::string_view text, float colour) {
   door.terminal.currentColour = colour;
-  emitText(door, text, true);
+  emitText(door, text, LineEnd::leftOpen);
 }
 
 void printNotice(Door& door, std::string_view text) {
-  emitText(door, text, door.terminal.answerOpen);
+  emitText(door, text, door.terminal.answerOpen ? LineEnd::leftOpen : LineEnd::closed);
 }
 
-void showInColour(Door& door, float colour, std::string_view text) {
+void printLineAndPoll(Door& door, std::string_view text, float colour) {
   printLine(door, text, colour);
   pollEvents(door);
 }

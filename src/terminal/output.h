@@ -10,11 +10,14 @@ struct Door;
 
 // The local screen gets a copy in local mode and while the operator watches.
 bool localCopyWanted(const DoorState& state);
-// Writes outText to both sides in the current colour, as a line or, with
-// noNewline, left open; then runs events.afterOutput (the time checks, once
+// Writes outText to both sides in the current colour, as a line or left
+// open; then runs events.afterOutput (the time checks, once
 // the visit clock runs). Events due are served first: a handler that prints
 // on its own gets its text out, on a line of its own, before this one.
-void emitText(Door& door, std::string_view outText, bool noNewline);
+// How a text ends on both screens: with the line, or with the line left open
+// for what follows (a question's answer).
+enum class LineEnd { closed, leftOpen };
+void emitText(Door& door, std::string_view outText, LineEnd end);
 // The colour the next output goes out in.
 void useColour(Door& door, float colour);
 // The text as a line in the colour.
@@ -27,6 +30,6 @@ void printPrompt(Door& door, std::string_view text, float colour);
 // keys typed, else it is a line of its own.
 void printNotice(Door& door, std::string_view text);
 // The text as a line in the colour, then the events that came meanwhile.
-void showInColour(Door& door, float colour, std::string_view text);
+void printLineAndPoll(Door& door, std::string_view text, float colour);
 
 }  // namespace door
