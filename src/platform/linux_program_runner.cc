@@ -288,7 +288,7 @@ ProgramEnd LinuxProgramRunner::waitForKeeper(const ProgramRun& run, FileDescript
   for (;;) {
     show(console.get());
     char buffer[4096];
-    ssize_t got;
+    ssize_t got = -1;
     while (reportOpen && (got = ::read(report.get(), buffer, sizeof buffer)) != 0) {
       if (got < 0) {
         if (errno != EAGAIN && errno != EINTR) reportOpen = false;
@@ -395,6 +395,8 @@ void LinuxProgramRunner::keep(const ProgramRun& run, KeeperEnds& ends) {
   closeAllBut(kept);
   LinuxProgramEnv::startAfreshInChild();
   discard_ = true;
+  partialCharacter_.clear();
+  lineBegun_ = false;
 
   std::vector<std::string> strings = ends.argv;
   std::vector<char*> pointers;
