@@ -6,7 +6,7 @@ namespace door {
 
 struct Door;
 
-// The carrier on the port statusPort names.
+// The carrier on the port KVRN.CFG names.
 bool carrierPresent(Door& door);
 // Consulted after every output and on every pass of the line editor.
 void watchCarrier(Door& door);

@@ -98,9 +98,7 @@ struct DoorState {
   // applied to the rate.
   CallerFacts caller;
 
-  // The caller's link: the port whose carrier is watched, and whether the
-  // visit runs on the local screen and keyboard alone.
-  std::string statusPort;
+  // Whether the visit runs on the local screen and keyboard alone.
   bool localMode = false;
   // Why the visit runs locally when neither COM0 nor a local log-on asked
   // for it, as the logs say it; empty otherwise.

@@ -28,12 +28,13 @@ void prepareVisit(Door& door) {
   pollEvents(door);
   s.menu = readMenuText(door.files);
   pollEvents(door);
-  s.statusPort = selectStatusPort(s.config);
   s.caller = readCaller(door.files, s.config.dropFilePath);
   s.config.allowedMinutes = allowedMinutesFor(s.config.allowedMinutes, s.caller);
   s.caller.baudText = rateAfterLock(lockedRate, s.caller.baudText);
   pollEvents(door);
-  decideLocalMode(door);
+  const ModeDecision mode = decideLocalMode(door);
+  s.localMode = mode.local;
+  beginMode(door, mode);
   pollEvents(door);
   startVisitClock(door);
   logVisitStart(door);

@@ -20,9 +20,9 @@ constexpr int kLocalNoticeMillis = 1000;
 // The rate the link is opened with. On the door's own terminal a rate text
 // that is no number (a connection type, a missing record) asks for none:
 // the line keeps the speed the BBS gave it.
-std::optional<std::uint32_t> rateToSet(const DoorState& state, bool ownTerminal) {
-  if (ownTerminal && numericValue(state.caller.baudText) < 1) return std::nullopt;
-  return lineRate(state.caller.baudText);
+std::optional<std::uint32_t> rateToSet(const std::string& baudText, bool ownTerminal) {
+  if (ownTerminal && numericValue(baudText) < 1) return std::nullopt;
+  return lineRate(baudText);
 }
 
 // The drop file's rate in quotes, '"' and '\' and control codes escaped;
@@ -91,10 +91,6 @@ std::uint32_t lineRate(const std::string& baudText) {
   return anyDigit ? value : 0;
 }
 
-std::string selectStatusPort(const DoorConfig& config) {
-  return config.portName;
-}
-
 LocalModeCauses localModeCauses(bool ownTerminal, bool carrier, float rate,
                                 const std::string& portName) {
   // A person is on the door's own terminal, whatever the drop file says.
@@ -103,34 +99,35 @@ LocalModeCauses localModeCauses(bool ownTerminal, bool carrier, float rate,
           .com0 = portName == "COM0"};
 }
 
-bool decideLocalMode(Door& door) {
-  DoorState& state = door.state;
-  state.localMode = false;
-  const bool ownTerminal = door.serial.isDoorsOwnTerminal(state.config.portName);
-  const LocalModeCauses causes =
-      localModeCauses(ownTerminal, ownTerminal || carrierPresent(door),
-                      numericValue(state.caller.baudText), state.config.portName);
-  if (causes.noCarrier || causes.noRate) state.localMode = true;
-  const std::string reason = unaskedLocalModeReason(door, causes);
+ModeDecision decideLocalMode(Door& door) {
+  const DoorState& state = door.state;
+  ModeDecision mode;
+  mode.ownTerminal = door.serial.isDoorsOwnTerminal(state.config.portName);
+  mode.causes = localModeCauses(mode.ownTerminal, mode.ownTerminal || carrierPresent(door),
+                                numericValue(state.caller.baudText), state.config.portName);
+  mode.local = mode.causes.any();
+  return mode;
+}
+
+void beginMode(Door& door, const ModeDecision& mode) {
+  const DoorState& state = door.state;
+  const std::string reason = unaskedLocalModeReason(door, mode.causes);
   if (!reason.empty()) {
     tellLocalModeReason(door, reason);
     pauseServingEvents(door, kLocalNoticeMillis);
   }
-  if (causes.com0) {
+  if (mode.causes.com0) {
     door.keyboard.startReading();
     door.console.localPrintLine(" Local Mode");
-    // Already local while the notice stands, so that F8 in the pause says
-    // goodbye on the local screen only.
-    state.localMode = true;
     pauseServingEvents(door, kLocalNoticeMillis);
   }
-  if (!state.localMode) {
+  if (!mode.local) {
     door.serial.serialClose();
-    door.serial.serialOpen(
-        {state.config.portName, rateToSet(state, ownTerminal), state.options.utf8});
+    door.serial.serialOpen({state.config.portName,
+                            rateToSet(state.caller.baudText, mode.ownTerminal),
+                            state.options.utf8});
   }
   door.keyboard.startReading();
-  return state.localMode;
 }
 
 }  // namespace door

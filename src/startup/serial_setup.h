@@ -9,8 +9,6 @@ namespace door {
 
 struct Door;
 
-// The port whose carrier the door watches: the one KVRN.CFG names.
-std::string selectStatusPort(const DoorConfig& config);
 // The rate a rate text names for the serial open: its digits, blanks and
 // zero bytes ignored; 0 when anything else is in it or no digit is.
 std::uint32_t lineRate(const std::string& baudText);
@@ -26,8 +24,18 @@ struct LocalModeCauses {
 };
 LocalModeCauses localModeCauses(bool ownTerminal, bool carrier, float rate,
                                 const std::string& portName);
-// Local or remote mode: true for local, which the visit's later steps find
-// in the state; opens the caller's link in remote mode.
-bool decideLocalMode(Door& door);
+// The visit's mode as the port and the caller's rate decide it, asked of
+// the link without opening it: local (true) or remote, and why.
+struct ModeDecision {
+  bool local = false;
+  bool ownTerminal = false;
+  LocalModeCauses causes;
+};
+ModeDecision decideLocalMode(Door& door);
+// The decided mode begins, start-up having stored it (so that F8 in a
+// pause here says goodbye on the local screen only): an unasked-for local
+// mode is told why, COM0 gets its notice, each with a pause to read it, and
+// in remote mode the caller's link is opened.
+void beginMode(Door& door, const ModeDecision& mode);
 
 }  // namespace door

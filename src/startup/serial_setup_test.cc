@@ -22,13 +22,20 @@ namespace {
 using fakes::FakePlatform;
 using fakes::raisedBy;
 
+// The mode step as start-up runs it: decided, stored, begun.
+bool enterMode(Door& door) {
+  const ModeDecision mode = decideLocalMode(door);
+  door.state.localMode = mode.local;
+  beginMode(door, mode);
+  return mode.local;
+}
+
 class SerialSetupTest : public ::testing::Test {
  protected:
   void setUp(const std::string& portName, const std::string& baudText, bool carrier) {
     door.state.config.portName = portName;
     door.state.caller.baudText = baudText;
     fake.serial.carrier = carrier;
-    door.state.statusPort = selectStatusPort(door.state.config);
   }
 
   FakePlatform fake;
@@ -44,7 +51,7 @@ TEST_F(SerialSetupTest, TheCarrierWatchedIsThatOfThePortAsWritten) {
   }
 }
 
-TEST_F(SerialSetupTest, CarrierIsAskedOfThePortTheStatusPortSelects) {
+TEST_F(SerialSetupTest, CarrierIsAskedOfEachPortKvrnCfgNames) {
   setUp("COM1", " 2400", true);
   EXPECT_TRUE(carrierPresent(door));
   setUp("COM2", " 2400", true);
@@ -103,8 +110,14 @@ TEST_F(SerialSetupTest, DecidesTheModeAndOpensTheLinkWhenRemote) {
     visit.state.caller.baudText = c.baudText;
     fresh.serial.carrier = c.carrier;
     if (c.ownTerminal) fresh.serial.ownTerminalPort = c.portName;
-    visit.state.statusPort = selectStatusPort(visit.state.config);
-    EXPECT_EQ(decideLocalMode(visit), c.localMode) << c.name;
+    // Deciding asks the link and changes nothing; the mode begins once
+    // start-up has stored it.
+    const ModeDecision mode = decideLocalMode(visit);
+    EXPECT_EQ(mode.local, c.localMode) << c.name;
+    EXPECT_TRUE(fresh.serial.openedWith.empty()) << c.name;
+    EXPECT_EQ(fresh.console.transcript, "") << c.name;
+    visit.state.localMode = mode.local;
+    beginMode(visit, mode);
     const std::vector<LineSettings> opened =
         c.opened ? std::vector{*c.opened} : std::vector<LineSettings>{};
     EXPECT_EQ(fresh.serial.openedWith, opened) << c.name;
@@ -128,8 +141,7 @@ TEST_F(SerialSetupTest, TheUtf8OptionGoesToTheLine) {
     visit.state.options.utf8 = utf8;
     visit.state.config.portName = "COM2";
     visit.state.caller.baudText = "2400 ";
-    visit.state.statusPort = selectStatusPort(visit.state.config);
-    decideLocalMode(visit);
+    enterMode(visit);
     EXPECT_EQ(fresh.serial.openedWith, (std::vector<LineSettings>{{"COM2", 2400, utf8}}));
   }
 }
@@ -167,7 +179,7 @@ TEST(LineRateTest, DigitsWithBlanksAndZeroBytesIgnored) {
 
 TEST_F(SerialSetupTest, Com0ShowsTheNoticeAndPausesInLocalMode) {
   setUp("COM0", " 2400", true);
-  EXPECT_TRUE(decideLocalMode(door));
+  EXPECT_TRUE(enterMode(door));
   EXPECT_EQ(fake.console.transcript, " Local Mode\n");
   EXPECT_TRUE(fake.serial.openedWith.empty());
   // A real pause of about a second, spent waiting rather than counting.
@@ -216,8 +228,7 @@ TEST_F(SerialSetupTest, AnUnusablePortIsNamedForTheOperator) {
     visit.state.caller.baudText = "2400 ";
     fresh.serial.carrier = false;
     fresh.serial.port = c.facts;
-    visit.state.statusPort = selectStatusPort(visit.state.config);
-    EXPECT_TRUE(decideLocalMode(visit)) << c.portName;
+    EXPECT_TRUE(enterMode(visit)) << c.portName;
     EXPECT_TRUE(fresh.serial.openedWith.empty()) << c.portName;
     EXPECT_EQ(fresh.console.transcript, c.shown) << c.portName;
     EXPECT_EQ(fresh.serial.sent, "");
@@ -235,8 +246,7 @@ TEST_F(SerialSetupTest, AMissingDropFileIsNamedForTheOperator) {
     visit.state.config.portName = "COM1";
     visit.state.config.dropFilePath = name;
     visit.state.caller = readCaller(fresh.files, name);
-    visit.state.statusPort = selectStatusPort(visit.state.config);
-    EXPECT_TRUE(decideLocalMode(visit)) << name;
+    EXPECT_TRUE(enterMode(visit)) << name;
     EXPECT_EQ(fresh.console.transcript, " Local Mode: no drop file " + name + "\n");
   }
 }
@@ -245,7 +255,7 @@ TEST_F(SerialSetupTest, F8DuringTheLocalPauseLeavesTheDoor) {
   setUp("COM0", " 2400", true);
   armHotKey(door, leaveDoor);
   fake.clock.at(200, [&] { fake.keyboard.pressF8(); });
-  EXPECT_THROW(decideLocalMode(door), DoorEnded);
+  EXPECT_THROW(enterMode(door), DoorEnded);
   // The pause stops at the press; the goodbye's three seconds follow.
   EXPECT_EQ(fake.clock.steadyMillis(), 3200);
 }
@@ -264,13 +274,12 @@ TEST_F(SerialSetupTest, ARefusedOpenIsARuntimeError) {
   Door& visit = assembledVisit.door;
   visit.state.config.portName = "COM1";
   visit.state.caller.baudText = "14400";
-  visit.state.statusPort = selectStatusPort(visit.state.config);
-  EXPECT_EQ(raisedBy([&] { decideLocalMode(visit); }).code, kBadFileName);
+  EXPECT_EQ(raisedBy([&] { enterMode(visit); }).code, kBadFileName);
 }
 
 TEST_F(SerialSetupTest, WatchCarrierEndsTheVisitSilentlyWhenTheCallerHangsUp) {
   setUp("COM1", "2400", true);
-  decideLocalMode(door);
+  enterMode(door);
   watchCarrier(door);
   fake.serial.carrier = false;
   EXPECT_THROW(watchCarrier(door), DoorEnded);
@@ -280,7 +289,7 @@ TEST_F(SerialSetupTest, WatchCarrierEndsTheVisitSilentlyWhenTheCallerHangsUp) {
 
 TEST_F(SerialSetupTest, WatchCarrierIgnoresTheLineInLocalMode) {
   setUp("COM1", "2400", false);
-  ASSERT_TRUE(decideLocalMode(door));
+  ASSERT_TRUE(enterMode(door));
   const std::size_t queries = fake.serial.carrierQueries.size();
   watchCarrier(door);
   EXPECT_EQ(fake.serial.carrierQueries.size(), queries);
