@@ -456,8 +456,11 @@ class DoorCheck {
                                         : quoted(portName) + " " + plain(problem));
     }
     if (causes.noRate) {
-      reasons.push_back(dropFileRead_ ? "the drop file's rate " + quoted(baudText_) + " is no rate"
-                                      : "no rate without a drop file");
+      // The BBS's word for the operator's own log-on asks for local mode.
+      reasons.push_back(!dropFileRead_ ? "no rate without a drop file"
+                        : baudText_ == kLocalRateText
+                            ? "the drop file's local log-on (rate LOCAL)"
+                            : "the drop file's rate " + quoted(baudText_) + " is no rate");
     }
     if (causes.com0) reasons.push_back("the port is COM0");
     if (!reasons.empty()) {

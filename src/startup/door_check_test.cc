@@ -452,8 +452,11 @@ TEST(DoorCheckTest, ModeLineGivesTheVisitsDecisionAndEveryReasonForLocalMode) {
          t.fake.files.contents["CALLER.DAT"] = callerRecord("LOCAL");
          t.fake.serial.carrier = false;
        },
-       "mode: local, nothing goes to the port: no carrier on \"COM2\"; the drop file's rate "
-       "\"LOCAL\" is no rate"},
+       "mode: local, nothing goes to the port: no carrier on \"COM2\"; the drop file's local "
+       "log-on (rate LOCAL)"},
+      {"a rate that is no number",
+       [](DoorDirectory& t) { t.fake.files.contents["CALLER.DAT"] = callerRecord("Telne"); },
+       "mode: local, nothing goes to the port: the drop file's rate \"Telne\" is no rate"},
       {"the door's own terminal, whatever the drop file says",
        [](DoorDirectory& t) {
          t.fake.files.contents["DOOR32.SYS"] = door32("0");
