@@ -21,7 +21,7 @@ void showHeadLines(Door& door) {
   for (const HeadLine& line : door.profile.headLines) {
     // A line without a colour of its own keeps whatever the last output left.
     if (line.colour) {
-      printLineAndPoll(door, line.text, static_cast<float>(*line.colour));
+      printLineAndPoll(door, line.text, Colour{static_cast<float>(*line.colour)});
     } else {
       printLine(door, line.text);
       pollEvents(door);
@@ -46,14 +46,14 @@ void leaveByChoice(Door& door) {
 // that picks it, its line's colour and what it does.
 struct MenuService {
   std::string_view choice;
-  float lineColour;
+  Colour lineColour;
   void (*action)(Door&);
 };
 constexpr MenuService kServices[] = {
-    {"1", 3, showHelp},
-    {"2", 1, showFileList},
-    {"3", 7, takeRestoreRequest},
-    {"4", 4, leaveByChoice},
+    {"1", kBrown, showHelp},
+    {"2", kRed, showFileList},
+    {"3", kWhite, takeRestoreRequest},
+    {"4", kBlue, leaveByChoice},
 };
 static_assert(std::size(kServices) == kMenuLines, "one menu line a service");
 
@@ -62,7 +62,7 @@ void showMenu(Door& door) {
   for (std::size_t i = 0; i < kMenuLines; ++i) {
     printLineAndPoll(door, menu.menuLines[i], kServices[i].lineColour);
   }
-  printLineAndPoll(door, "    ", 1);
+  printLineAndPoll(door, "    ", kRed);
 }
 
 // The choice is compared whole: " 1", "1 " and "01" are no choice at all.
@@ -84,7 +84,7 @@ void runMenuPass(Door& door) {
   pollEvents(door);
   showHeadLines(door);
   showMenu(door);
-  carryOut(door, ask(door, 1, door.state.menu.menuPrompt + " "));
+  carryOut(door, ask(door, kRed, door.state.menu.menuPrompt + " "));
   pollEvents(door);
 }
 

@@ -222,7 +222,7 @@ void handOff(Door& door, const std::string& fileAnswer, const RequestTrouble& tr
                                   fileAnswer, extraAnswer),
                        quotedForLog(fileAnswer) + " " + quotedForLog(note), trouble};
     };
-    const std::string note = ask(door, 4, door.state.menu.extraQuestion + " ", entered);
+    const std::string note = ask(door, kBlue, door.state.menu.extraQuestion + " ", entered);
     Request& request = *inHand;
     // A file without its first line would hand over half a request.
     if (handOffWritten)
@@ -239,22 +239,22 @@ void handOff(Door& door, const std::string& fileAnswer, const RequestTrouble& tr
   }
   stopTimer(door);
   pollEvents(door);
-  printLineAndPoll(door, "                   Your File Should Be Restored", 1);
+  printLineAndPoll(door, "                   Your File Should Be Restored", kRed);
 }
 
 }  // namespace
 
 void takeRestoreRequest(Door& door) {
-  const std::string fileAnswer = ask(door, 7, door.state.menu.fileQuestion + " ");
+  const std::string fileAnswer = ask(door, kWhite, door.state.menu.fileQuestion + " ");
   // Written before any test, so a refused answer stays behind in the file.
   RequestTrouble trouble;
   const bool handOffWritten = writeHandOff(door, trouble, HandOffLine::first, fileAnswer);
   pollEvents(door);
   if (isEmptyAnswer(fileAnswer)) {
-    printLineAndPoll(door, "               Sorry You Must Enter Something", 7);
+    printLineAndPoll(door, "               Sorry You Must Enter Something", kWhite);
     logRequest(door, quotedForLog(fileAnswer), "refused" + trouble.forLog());
   } else if (hasWildcard(fileAnswer)) {
-    printLineAndPoll(door, "                   Sorry No Wildcard Characters", 25);
+    printLineAndPoll(door, "                   Sorry No Wildcard Characters", kBlinkingLightRed);
     logRequest(door, quotedForLog(fileAnswer), "refused" + trouble.forLog());
   } else {
     handOff(door, fileAnswer, trouble, handOffWritten);
@@ -263,7 +263,7 @@ void takeRestoreRequest(Door& door) {
 }
 
 void askAgainOrExit(Door& door) {
-  const std::string answer = ask(door, 12, door.profile.closingPrompt);
+  const std::string answer = ask(door, kLightBlue, door.profile.closingPrompt);
   const bool yes = answer == "Y" || answer == "y";
   if (yes == door.profile.yesLeavesDoor) {
     noteVisitEnd(door, "closing question");

@@ -30,10 +30,10 @@ bool pauseDue(const PagerState& pager) {
 // The pause at the end of a page; true when the caller asks to stop.
 bool callerStops(Door& door) {
   // A warning served before the question comes in the question's colour.
-  useColour(door, 7);
+  useColour(door, kWhite);
   drawStatusLine(door);
   pollEvents(door);
-  const std::string answer = ask(door, 7, "<Enter> Or <S> For Stop?>");
+  const std::string answer = ask(door, kWhite, "<Enter> Or <S> For Stop?>");
   return answer == "S" || answer == "s";
 }
 
@@ -50,7 +50,7 @@ void showTextFile(Door& door, const std::string& file) {
     reader.readLine(line);
     // Events are served as the line goes out, and again as the next one
     // does; a pause serves them before it draws the status line.
-    printLine(door, line, 6);
+    printLine(door, line, kCyan);
     door.pager.lineCount += 1;
     if (!pauseDue(door.pager)) continue;
     pollEvents(door);

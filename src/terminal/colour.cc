@@ -16,7 +16,7 @@ namespace {
 constexpr std::array<int, 32> kColourMap = {0, 4, 0, 6, 1, 5, 3, 7, 8, 12, 0, 14, 9, 0, 0, 15,
                                             0, 0, 0, 0, 0, 0, 0, 0, 0, 28, 0, 0,  0, 0, 0, 0};
 // The PC attribute of the background, black.
-constexpr int kBlack = 0;
+constexpr int kBlackBackground = 0;
 
 // A table index as the nearest whole number. Only 0 to 25 ever occur; an
 // index outside the table is held to its nearest end rather than read past it.
@@ -63,16 +63,16 @@ class AnsiSequence {
 
 }  // namespace
 
-float setColour(Door& door, float colour) {
+Colour setColour(Door& door, Colour colour) {
   // Black on black would hide the text: it shows in white.
-  if (colour == 0) colour = 7;
+  if (colour == kBlack) colour = kWhite;
   TerminalState& t = door.terminal;
   if (colour != t.shownColour) {
-    t.shownAttribute = kColourMap[tableIndex(colour)];
-    t.shownSequence = AnsiSequence(colour).text();
+    t.shownAttribute = kColourMap[tableIndex(colour.number)];
+    t.shownSequence = AnsiSequence(colour.number).text();
     t.shownColour = colour;
   }
-  door.console.localSetColours(t.shownAttribute, kBlack);
+  door.console.localSetColours(t.shownAttribute, kBlackBackground);
   if (!door.state.localMode) door.serial.serialWrite(t.shownSequence);
   return colour;
 }

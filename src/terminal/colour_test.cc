@@ -29,18 +29,18 @@ TEST(ColourTest, ColourNumbersTheDoorUses) {
   };
   for (const Case& c : cases) {
     DoorFixture f;
-    f.door.terminal.currentColour = c.colour;
+    f.door.terminal.currentColour = Colour{c.colour};
     setCurrentColour(f);
     EXPECT_EQ(f.fake.console.foreground(), c.attribute) << "colour " << c.colour;
     EXPECT_EQ(f.fake.console.background(), 0);
     EXPECT_EQ(f.fake.serial.sent, c.sequence) << "colour " << c.colour;
-    EXPECT_EQ(f.door.terminal.currentColour, c.colourAfter);
+    EXPECT_EQ(f.door.terminal.currentColour.number, c.colourAfter);
   }
 }
 
 TEST(ColourTest, LocalModeSendsNothingButSetsTheLocalColour) {
   DoorFixture f({.local = true});
-  f.door.terminal.currentColour = 9;
+  f.door.terminal.currentColour = Colour{9};
   setCurrentColour(f);
   EXPECT_EQ(f.fake.serial.sent, "");
   EXPECT_EQ(f.fake.console.foreground(), 12);
@@ -51,7 +51,7 @@ TEST(ColourTest, IndexOutsideTheTableIsHeldToItsEnds) {
   for (const auto& [colour, attribute] :
        {std::pair{40.0f, 0}, {31.4f, 0}, {-3.0f, 0}, {25.4f, 28}, {8.6f, 12}}) {
     f.fake.console.localSetColours(5, 0);
-    f.door.terminal.currentColour = colour;
+    f.door.terminal.currentColour = Colour{colour};
     setCurrentColour(f);
     EXPECT_EQ(f.fake.console.foreground(), attribute) << "colour " << colour;
   }

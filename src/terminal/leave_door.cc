@@ -17,7 +17,7 @@ void endStep(Door& door) {
 }  // namespace
 
 void leaveDoor(Door& door) {
-  printLine(door, door.profile.goodbyeText + door.state.config.bbsName, 7);
+  printLine(door, door.profile.goodbyeText + door.state.config.bbsName, kWhite);
   // Takes the timer from the one-second tick: no time check runs from here.
   armTimer(door, kGoodbyeSeconds, endStep);
   // The wait gives the goodbye time to reach the caller; only the tick (or a

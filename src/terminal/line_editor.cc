@@ -155,7 +155,8 @@ std::string editLine(Door& door, const AnswerEntered& entered) {
   }
 }
 
-std::string ask(Door& door, float colour, std::string_view question, const AnswerEntered& entered) {
+std::string ask(Door& door, Colour colour, std::string_view question,
+                const AnswerEntered& entered) {
   printPrompt(door, question, colour);
   pollEvents(door);
   std::string answer = editLine(door, entered);

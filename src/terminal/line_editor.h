@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/colour.h"
+
 namespace door {
 
 struct Door;
@@ -17,7 +19,7 @@ using AnswerEntered = std::function<void(const std::string&)>;
 std::string editLine(Door& door, const AnswerEntered& entered = {});
 // The question in the colour with the line left open, then the answer
 // read; events are served after each.
-std::string ask(Door& door, float colour, std::string_view question,
+std::string ask(Door& door, Colour colour, std::string_view question,
                 const AnswerEntered& entered = {});
 
 }  // namespace door

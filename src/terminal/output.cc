@@ -63,11 +63,11 @@ void emitText(Door& door, std::string_view outText, LineEnd end) {
   }
 }
 
-void useColour(Door& door, float colour) {
+void useColour(Door& door, Colour colour) {
   door.terminal.currentColour = colour;
 }
 
-void printLine(Door& door, std::string_view text, float colour) {
+void printLine(Door& door, std::string_view text, Colour colour) {
   door.terminal.currentColour = colour;
   emitText(door, text, LineEnd::closed);
 }
@@ -76,7 +76,7 @@ void printLine(Door& door, std::string_view text) {
   emitText(door, text, LineEnd::closed);
 }
 
-void printPrompt(Door& door, std::string_view text, float colour) {
+void printPrompt(Door& door, std::string_view text, Colour colour) {
   door.terminal.currentColour = colour;
   emitText(door, text, LineEnd::leftOpen);
 }
@@ -85,7 +85,7 @@ void printNotice(Door& door, std::string_view text) {
   emitText(door, text, door.terminal.answerOpen ? LineEnd::leftOpen : LineEnd::closed);
 }
 
-void printLineAndPoll(Door& door, std::string_view text, float colour) {
+void printLineAndPoll(Door& door, std::string_view text, Colour colour) {
   printLine(door, text, colour);
   pollEvents(door);
 }

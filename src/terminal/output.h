@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/door_state.h"
+#include "terminal/colour.h"
 
 namespace door {
 
@@ -19,17 +20,17 @@ bool localCopyWanted(const DoorState& state);
 enum class LineEnd { closed, leftOpen };
 void emitText(Door& door, std::string_view outText, LineEnd end);
 // The colour the next output goes out in.
-void useColour(Door& door, float colour);
+void useColour(Door& door, Colour colour);
 // The text as a line in the colour.
-void printLine(Door& door, std::string_view text, float colour);
+void printLine(Door& door, std::string_view text, Colour colour);
 // The text as a line in the colour the last output left.
 void printLine(Door& door, std::string_view text);
 // The text with the line left open, in the colour.
-void printPrompt(Door& door, std::string_view text, float colour);
+void printPrompt(Door& door, std::string_view text, Colour colour);
 // A notice on the caller's line as it stands: mid-answer it follows the
 // keys typed, else it is a line of its own.
 void printNotice(Door& door, std::string_view text);
 // The text as a line in the colour, then the events that came meanwhile.
-void printLineAndPoll(Door& door, std::string_view text, float colour);
+void printLineAndPoll(Door& door, std::string_view text, Colour colour);
 
 }  // namespace door

@@ -39,20 +39,20 @@ TEST(OutputTest, BytesOnTheSerialLine) {
     DoorFixture f({.ansi = c.ansi});
     switch (c.form) {
       case Form::kLine:
-        printLine(f.door, c.text, 3);
+        printLine(f.door, c.text, Colour{3});
         break;
       case Form::kPrompt:
-        printPrompt(f.door, c.text, 3);
+        printPrompt(f.door, c.text, Colour{3});
         break;
       case Form::kEnter:
-        useColour(f.door, 3);
+        useColour(f.door, Colour{3});
         f.fake.keyboard.type("\r");
         editLine(f.door);
         break;
     }
     EXPECT_EQ(f.fake.serial.sent, c.bytes) << "text '" << c.text << "' ansi " << c.ansi;
     // The next line goes out as a line, whatever form came before it.
-    printLine(f.door, "next", 3);
+    printLine(f.door, "next", Colour{3});
     const std::string next = c.ansi ? "\x1b[33;40mnext\r\x1b[0m\n" : "next\r\n";
     EXPECT_EQ(f.fake.serial.sent, c.bytes + next) << "text '" << c.text << "' ansi " << c.ansi;
   }
@@ -95,7 +95,7 @@ TEST(OutputTest, PromptAndAnswerShareOneLineAtBothEnds) {
 
 TEST(OutputTest, AnsiCallerWithoutLocalCopyStillChangesTheLocalColour) {
   DoorFixture f;
-  f.door.terminal.currentColour = 1;
+  f.door.terminal.currentColour = Colour{1};
   printLine(f.door, "red");
   EXPECT_EQ(f.fake.console.transcript, "");
   EXPECT_EQ(f.fake.console.foreground(), 4);
@@ -104,7 +104,7 @@ TEST(OutputTest, AnsiCallerWithoutLocalCopyStillChangesTheLocalColour) {
 TEST(OutputTest, PlainCallerKeepsTheLocalColour) {
   DoorFixture f({.local = true, .ansi = false});
   f.fake.console.localSetColours(7, 0);
-  f.door.terminal.currentColour = 1;
+  f.door.terminal.currentColour = Colour{1};
   printLine(f.door, "grey");
   EXPECT_EQ(f.fake.console.cell(1, 1).foreground, 7);
 }
@@ -113,7 +113,8 @@ TEST(OutputTest, CarrierIsLookedAtAfterEverySerialText) {
   for (bool open : {false, true}) {
     DoorFixture f({.ansi = false});
     f.fake.serial.carrier = false;
-    EXPECT_TRUE(f.ends([&] { open ? printPrompt(f.door, "bye", 7) : printLine(f.door, "bye"); }));
+    EXPECT_TRUE(
+        f.ends([&] { open ? printPrompt(f.door, "bye", Colour{7}) : printLine(f.door, "bye"); }));
     EXPECT_EQ(f.fake.serial.sent, open ? "bye" : "bye\r\n");
   }
 }
@@ -161,7 +162,7 @@ TEST(OutputTest, WarningServedAtTheStartOfAnOutputDoesNotReplaceIt) {
   DoorFixture f({.ansi = false, .allowedMinutes = 3});
   armTimer(f.door, 1, onClockTick);
   f.fake.clock.advance(1000);
-  printPrompt(f.door, "Choice: ", 7);
+  printPrompt(f.door, "Choice: ", Colour{7});
   EXPECT_EQ(f.fake.serial.sent, "\a\r** YOU HAVE 2 MINUTES REMAINING!! **\r\nChoice: ");
   // The prompt stayed open: the answer's echo follows it on its line.
   f.fake.keyboard.type("4\r");

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "device/caller_input.h"
+#include "terminal/colour.h"
 
 namespace door {
 
@@ -10,7 +11,7 @@ namespace door {
 // goes out in, whether the caller gets colour sequences, and the line
 // editor's queued answers.
 struct TerminalState {
-  float currentColour = 0;
+  Colour currentColour = kBlack;
   bool ansiOn = false;
   std::string typeAhead;
   // What the caller's bytes make as keys: sequences dropped, UTF-8 taken.
@@ -22,7 +23,7 @@ struct TerminalState {
   // The colour last set and what it made: the operator's attribute and the
   // caller's sequence. Nearly every line goes out in the colour of the line
   // before it, so the colour is compared rather than worked out again.
-  float shownColour = -1;
+  Colour shownColour{-1};
   int shownAttribute = 0;
   std::string shownSequence;
 };
