@@ -40,11 +40,14 @@ FileDescriptor exitDescriptor(pid_t child) {
   return FileDescriptor(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
 }
 
-int reap(pid_t child) {
+// The exit status, or 128 plus the signal that ended the child; whether a
+// signal did.
+int reap(pid_t child, bool* bySignal = nullptr) {
   int status = 0;
   while (::waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) return 0;
   }
+  if (bySignal != nullptr) *bySignal = WIFSIGNALED(status);
   return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
 }
 
@@ -573,7 +576,13 @@ void LinuxProgramRunner::keep(const ProgramRun& run, KeeperEnds& ends) {
   }
   if (terminating) ::kill(-child, SIGKILL);
   if (lineBegun_) takeLine({}, true, run.linesKept, end);
-  end.exitStatus = reap(child);
+  bool bySignal = false;
+  end.exitStatus = reap(child, &bySignal);
+  // What ends the keeper (a system going down, a service stopped) may
+  // reach the program in the same moment: killed so, it had not finished.
+  if (end.endedBy.empty() && bySignal && !program_.endSignal().empty()) {
+    end.endedBy = std::string(program_.endSignal());
+  }
   settle(kEnded, encodedEnd(end));
   ::_exit(0);  // settle does not return
 }

@@ -242,6 +242,20 @@ TEST_F(LinuxProgramRunnerTest, EndingSignalToTheKeeperEndsTheProgramsProcessGrou
   }
 }
 
+// A program killed by the signal that ends its keeper, in the same moment
+// (as a service's stop sends it to every process), has not finished.
+TEST_F(LinuxProgramRunnerTest, ProgramKilledWithItsKeeperHasNotFinished) {
+  // The keeper is stopped with its SIGTERM waiting, so that the program's
+  // own death comes first for sure.
+  writeScript("both.sh",
+              "keeper=$PPID\nkill -STOP $keeper\nkill -TERM $keeper\n"
+              "(sleep 0.2; kill -CONT $keeper) </dev/null >/dev/null 2>&1 &\nkill -TERM $$\n");
+  const ProgramEnd end = runner_->runProgram(runOf({"/bin/sh", "both.sh"}));
+  EXPECT_EQ(end.exitStatus, 128 + SIGTERM);
+  EXPECT_EQ(end.endedBy, "SIGTERM");
+  EXPECT_TRUE(fakes::nothingRunsInSoon(directory_));
+}
+
 // The keeper is nobody's child the door knows, in no session or process
 // group of the door's, without a controlling terminal, and holds nothing
 // the door had open (here a pipe, as a BBS waiting for the door's end
