@@ -114,6 +114,8 @@ std::string LinuxUnsentLog::path() const {
                                              : directory_ + "/" + kUnsentLogName);
 }
 
+// Read for a rewrite, the file is opened for writing as well: where flock
+// is made of POSIX locks (NFS), a lock for one writer needs it.
 LinuxUnsentLog::LockedFile LinuxUnsentLog::openLocked(int flags, bool create) const {
   const std::int64_t giveUpAt = monotonicMillis() + kLockWaitMillis;
   for (;;) {
@@ -147,13 +149,13 @@ void LinuxUnsentLog::appendRequest(const std::string& line) {
 }
 
 std::vector<std::string> LinuxUnsentLog::requests() {
-  const LockedFile file = openLocked(O_RDONLY, false);
+  const LockedFile file = openLocked(O_RDWR, false);
   if (!file.fd.isOpen()) return {};
   return requestLines(readAll(file.fd.get()));
 }
 
 bool LinuxUnsentLog::takeOutRequest(const std::string& line) {
-  const LockedFile file = openLocked(O_RDONLY, false);
+  const LockedFile file = openLocked(O_RDWR, false);
   if (!file.fd.isOpen()) return false;
   std::vector<std::string> lines = requestLines(readAll(file.fd.get()));
   const auto found = std::find(lines.begin(), lines.end(), line);
