@@ -57,15 +57,15 @@ bool servedTick(Door& door, std::int64_t now) {
 
 }  // namespace
 
-void armHotKey(Door& door, EventHandler handler) {
-  door.events.hotKeyHandler = handler;
-  door.events.hotKeyArmed = true;
+void armHotKey(EventState& events, EventHandler handler) {
+  events.hotKeyHandler = handler;
+  events.hotKeyArmed = true;
 }
 
 void pollEvents(Door& door) {
   if (door.events.eventsStopped) return;
   if (door.env.terminationRequested()) {
-    noteVisitEnd(door, signalEndReason(door.env.endSignal()));
+    noteVisitEnd(door.state.visitLog, signalEndReason(door.env.endSignal()));
     endDoor(door);
   }
   // Asked before every line sent: one look at the clock tells first
@@ -93,8 +93,8 @@ void armTimer(Door& door, int periodSeconds, EventHandler handler) {
   events.nextTickMillis = door.clock.steadyMillis() + events.timerPeriodSeconds * 1000;
 }
 
-void stopTimer(Door& door) {
-  door.events.timerOn = false;
+void stopTimer(EventState& events) {
+  events.timerOn = false;
 }
 
 void pauseServingEvents(Door& door, int millis) {
@@ -112,7 +112,7 @@ void pauseServingEvents(Door& door, int millis) {
 }
 
 void endDoor(Door& door) {
-  stopTimer(door);
+  stopTimer(door.events);
   throw DoorEnded{};
 }
 

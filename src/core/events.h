@@ -46,7 +46,7 @@ struct EventState {
 };
 
 // Arms F8: from now on a press runs the handler at the next poll.
-void armHotKey(Door& door, EventHandler handler);
+void armHotKey(EventState& events, EventHandler handler);
 // Serves at most one pending event, running its handler to its end. A
 // signal that asks the door to end ends the visit first.
 void pollEvents(Door& door);
@@ -56,7 +56,7 @@ std::string signalEndReason(std::string_view signal);
 // Switches the periodic timer on with a new period and handler; the first
 // tick falls one period from now.
 void armTimer(Door& door, int periodSeconds, EventHandler handler);
-void stopTimer(Door& door);
+void stopTimer(EventState& events);
 // Blocks until input may be waiting, the next tick is due, or
 // maxWaitMillis passed (-1: no limit of its own).
 void waitForActivity(Door& door, int maxWaitMillis);

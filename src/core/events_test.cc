@@ -67,7 +67,7 @@ TEST_F(EventsTest, TickIsPendingOnlyOnceDueWhileTheTimerIsOn) {
   f.fake.clock.advance(1);
   pollEvents(f.door);
   EXPECT_EQ(record.calls, 1);
-  stopTimer(f.door);
+  stopTimer(f.door.events);
   f.fake.clock.advance(10'000);
   pollEvents(f.door);
   EXPECT_EQ(record.calls, 1);

@@ -186,8 +186,8 @@ void logVisitStart(Door& door) {
   }
 }
 
-void noteVisitEnd(Door& door, const std::string& reason) {
-  std::string& endReason = door.state.visitLog.endReason;
+void noteVisitEnd(VisitLogState& log, const std::string& reason) {
+  std::string& endReason = log.endReason;
   if (endReason.empty()) endReason = reason;
 }
 

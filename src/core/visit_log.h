@@ -9,6 +9,7 @@
 namespace door {
 
 struct Door;
+struct VisitLogState;
 
 // The visit log named by --log: one line per event, each
 //   2026-12-23 18:02:11 KVRN2[4711] node 1: start caller "Ada" rate 2400 remote ansi
@@ -26,7 +27,7 @@ void showVisitLogFault(Door& door);
 // One event's line, after the program and node.
 void logEvent(Door& door, const std::string& event);
 // What began the end of the visit; only the first call counts.
-void noteVisitEnd(Door& door, const std::string& reason);
+void noteVisitEnd(VisitLogState& log, const std::string& reason);
 // The end line, as the door closes. Never throws.
 void logVisitEnd(Door& door);
 

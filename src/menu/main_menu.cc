@@ -38,7 +38,7 @@ void showFileList(Door& door) {
 }
 
 void leaveByChoice(Door& door) {
-  noteVisitEnd(door, "choice 4");
+  noteVisitEnd(door.state.visitLog, "choice 4");
   leaveDoor(door);
 }
 

@@ -201,7 +201,7 @@ void handOverOnTheWayOut(Door& door, const Request& request) noexcept {
 [[noreturn]] void leaveToTheBatchFile(Door& door) {
   door.console.localSetColours(7, 0);
   door.console.localPrintLine("KVRN3.BAT goes on without the door; the visit log has its end");
-  noteVisitEnd(door,
+  noteVisitEnd(door.state.visitLog,
                door.env.terminationRequested() ? signalEndReason(door.env.endSignal()) : "hang-up");
   endDoor(door);
 }
@@ -237,7 +237,7 @@ void handOff(Door& door, const std::string& fileAnswer, const RequestTrouble& tr
     if (inHand && !handedOver) handOverOnTheWayOut(door, *inHand);
     throw;
   }
-  stopTimer(door);
+  stopTimer(door.events);
   pollEvents(door);
   printLineAndPoll(door, "                   Your File Should Be Restored", kRed);
 }
@@ -266,7 +266,7 @@ void askAgainOrExit(Door& door) {
   const std::string answer = ask(door, kLightBlue, door.profile.closingPrompt);
   const bool yes = answer == "Y" || answer == "y";
   if (yes == door.profile.yesLeavesDoor) {
-    noteVisitEnd(door, "closing question");
+    noteVisitEnd(door.state.visitLog, "closing question");
     leaveDoor(door);
   }
 }

@@ -58,7 +58,7 @@ void closeLink(Door& door) {
 
 // F8 at the operator's keyboard.
 void leaveByHotKey(Door& door) {
-  noteVisitEnd(door, "F8");
+  noteVisitEnd(door.state.visitLog, "F8");
   leaveDoor(door);
 }
 
@@ -67,7 +67,7 @@ void leaveByHotKey(Door& door) {
 int startDoor(const VariantProfile& profile, const Platform& platform) {
   AssembledDoor assembled(profile, platform);
   Door& door = assembled.door;
-  armHotKey(door, leaveByHotKey);
+  armHotKey(door.events, leaveByHotKey);
   try {
     try {
       prepareVisit(door);

@@ -137,7 +137,7 @@ DoorOptions readDoorOptions(Door& door) {
     // The visit log the arguments name has the end all the same.
     door.state.options.logPath = logPathAmong(arguments);
     openVisitLog(door);
-    noteVisitEnd(door, std::string("start-up ended: ") + error.what());
+    noteVisitEnd(door.state.visitLog, std::string("start-up ended: ") + error.what());
     endDoor(door);
   }
 }

@@ -253,7 +253,7 @@ TEST_F(SerialSetupTest, AMissingDropFileIsNamedForTheOperator) {
 
 TEST_F(SerialSetupTest, F8DuringTheLocalPauseLeavesTheDoor) {
   setUp("COM0", " 2400", true);
-  armHotKey(door, leaveDoor);
+  armHotKey(door.events, leaveDoor);
   fake.clock.at(200, [&] { fake.keyboard.pressF8(); });
   EXPECT_THROW(enterMode(door), DoorEnded);
   // The pause stops at the press; the goodbye's three seconds follow.

@@ -10,7 +10,7 @@ constexpr int kGoodbyeSeconds = 3;
 
 // Run by the tick that ends the goodbye's wait.
 void endStep(Door& door) {
-  stopTimer(door);
+  stopTimer(door.events);
   endDoor(door);
 }
 

@@ -110,7 +110,7 @@ TEST(LeaveDoorTest, F8BeforeTheVisitClockStarted) {
   const VariantProfile profile{"Vorbeck", kGoodbye, "", true, {}, "KVRN2"};
   AssembledDoor assembled(profile, fake.devices());
   Door& door = assembled.door;
-  armHotKey(door, leaveDoor);
+  armHotKey(door.events, leaveDoor);
   door.state.caller.sysopDisplay = true;
   fake.keyboard.pressF8();
   EXPECT_THROW(pollEvents(door), DoorEnded);

@@ -75,9 +75,9 @@ void checkTimeLimit(Door& door) {
   if (!door.visitClock.started) return;
   if (!(secondsNow(door) > door.visitClock.visitEnd)) return;
   // The caller is not told: the line simply goes back to the BBS.
-  noteVisitEnd(door, "time limit");
+  noteVisitEnd(door.state.visitLog, "time limit");
   door.console.localPrintLine(" User's Time Limit Has Ended!!");
-  stopTimer(door);
+  stopTimer(door.events);
   endDoor(door);
 }
 

@@ -40,7 +40,7 @@ DoorFixture::DoorFixture(Visit visit, const VariantProfile& profile)
     : assembled(profile, fake.devices()), door(assembled.door) {
   writeDoorFiles(fake.files, visit);
   fake.serial.carrier = !visit.local;
-  armHotKey(door, leaveDoor);
+  armHotKey(door.events, leaveDoor);
   prepareVisit(door);
 }
 
