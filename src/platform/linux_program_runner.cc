@@ -26,8 +26,10 @@
 namespace door {
 namespace {
 
-// How often the caller's line is looked at while a program runs.
-constexpr std::int64_t kCallerLookMillis = 1000;
+// How often the caller's line is looked at while a program runs: a line
+// closed without a SIGHUP gives the node back as soon.
+constexpr std::int64_t kCallerLookMillis = 100;
+
 std::int64_t hangUpGraceMillis(LinuxProgramEnv& program) {
   const int seconds = hangUpGraceSeconds(program.variable(kHangUpGraceVariable))
                           .value_or(kDefaultHangUpGraceSeconds);

@@ -36,7 +36,7 @@ struct ProgramRun {
   // argv[0] (a path, or a name looked up on PATH) and its arguments,
   // exactly as given.
   std::vector<std::string> argv;
-  // Asked about once a second while the program runs: true once the
+  // Asked about ten times a second while the program runs: true once the
   // caller has hung up. Empty when there is no caller's line to watch.
   std::function<bool()> callerGone;
   // How many lines of the program's output come back with its end.
