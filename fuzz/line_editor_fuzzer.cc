@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   door::fakes::FakePlatform& fake = f.fake;
   const auto press = [&fake](bool atKeyboard, char key) {
     const std::string_view keys(&key, 1);
-    atKeyboard ? fake.keyboard.type(keys) : fake.serial.feed(keys);
+    atKeyboard ? fake.keyboard.type(keys) : fake.link.feed(keys);
   };
   bool atKeyboard = (flags & 8) != 0 || visit.local;
   const std::string keys(reinterpret_cast<const char*>(data) + 1, size - 1);

@@ -8,7 +8,7 @@
 namespace door {
 
 bool carrierPresent(Door& door) {
-  return door.serial.carrierPresent(door.state.config.portName);
+  return door.link.carrierPresent(door.state.config.portName);
 }
 
 void watchCarrier(Door& door) {
@@ -20,7 +20,7 @@ void watchCarrier(Door& door) {
 void watchCarrier(Door& door, std::int64_t nowMillis) {
   DoorState& s = door.state;
   if (s.localMode) return;
-  if (door.serial.carrierPresent(s.config.portName, nowMillis)) return;
+  if (door.link.carrierPresent(s.config.portName, nowMillis)) return;
   // The caller has hung up: nobody is left to say goodbye to or to wait for.
   noteVisitEnd(door.state.visitLog, "hang-up");
   endDoor(door);

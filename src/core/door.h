@@ -20,7 +20,7 @@ struct LayerRecords {
   PagerState& pager;
 };
 
-// Everything one visit works on: the devices (door.serial, door.console,
+// Everything one visit works on: the devices (door.link, door.console,
 // ...), what every layer reads (the shared state record and the running
 // profile), the event state, the visit's seconds and each layer's own
 // record. The routines that run the visit as a whole take it by reference;

@@ -106,7 +106,7 @@ TEST_F(EventsTest, AWaitAfterALineEndsItsLookAtTheClock) {
 TEST_F(EventsTest, F8PressedBeforeAPollIsServedByIt) {
   f.fake.keyboard.pressF8();
   EXPECT_TRUE(f.ends([&] { pollEvents(f.door); }));
-  EXPECT_EQ(f.fake.serial.sent, "         Vorbeck Returning you to the Example BBS\r\n");
+  EXPECT_EQ(f.fake.link.sent, "         Vorbeck Returning you to the Example BBS\r\n");
 }
 
 TEST_F(EventsTest, TickDueWhileItsHandlerRunsWaitsForItToEnd) {
@@ -127,7 +127,7 @@ TEST_F(EventsTest, F8InsideTheTickHandlerStillGetsItsThreeSeconds) {
   armTimer(g.door, 1, tickWithF8);
   g.fake.clock.advance(1000);
   EXPECT_TRUE(g.ends([&] { pollEvents(g.door); }));
-  EXPECT_EQ(g.fake.serial.sent, "\a\r         Vorbeck Returning you to the Example BBS\r\n");
+  EXPECT_EQ(g.fake.link.sent, "\a\r         Vorbeck Returning you to the Example BBS\r\n");
   EXPECT_EQ(g.fake.clock.steadyMillis(), 4000);
 }
 
@@ -138,7 +138,7 @@ TEST_F(EventsTest, NothingIsServedInsideTheErrorTrap) {
   f.door.events.eventsStopped = true;
   pollEvents(f.door);
   EXPECT_EQ(record.calls, 0);
-  EXPECT_EQ(f.fake.serial.sent, "");
+  EXPECT_EQ(f.fake.link.sent, "");
 }
 
 }  // namespace

@@ -54,8 +54,8 @@ void showVisitLogFault(Door& door) {
   VisitLogState& log = door.state.visitLog;
   if (log.faultToShow.empty() || log.faultShown) return;
   log.faultShown = true;
-  door.console.localSetColours(7, 0);
-  door.console.localPrintLine(log.faultToShow);
+  door.console.setColours(7, 0);
+  door.console.printLine(log.faultToShow);
   log.faultToShow.clear();
 }
 

@@ -47,14 +47,14 @@ TEST(VisitLogTest, EachWayOutIsLoggedAfterTheStart) {
     std::function<void(FakePlatform&)> visit;
     std::string end;
   } cases[] = {
-      {"choice 4", [](FakePlatform& f) { f.serial.feed("4\r"); }, "choice 4"},
+      {"choice 4", [](FakePlatform& f) { f.link.feed("4\r"); }, "choice 4"},
       {"F8", [](FakePlatform& f) { f.clock.at(kMinute, [&f] { f.keyboard.pressF8(); }); }, "F8"},
       {"idle", [](FakePlatform&) {}, "idle"},
       {"time limit",
        [](FakePlatform& f) { f.files.contents["KVRN.CFG"] = "CALLER.DAT,COM2,Example BBS,5,1"; },
        "time limit"},
-      {"closing question", [](FakePlatform& f) { f.serial.feed("3\r\rY\r"); }, "closing question"},
-      {"hang-up", [](FakePlatform& f) { f.clock.at(kMinute, [&f] { f.serial.carrier = false; }); },
+      {"closing question", [](FakePlatform& f) { f.link.feed("3\r\rY\r"); }, "closing question"},
+      {"hang-up", [](FakePlatform& f) { f.clock.at(kMinute, [&f] { f.link.carrier = false; }); },
        "hang-up"},
       {"signal", [](FakePlatform& f) { f.clock.at(kMinute, [&f] { f.env.terminate = true; }); },
        "signal SIGTERM"},
@@ -68,15 +68,15 @@ TEST(VisitLogTest, EachWayOutIsLoggedAfterTheStart) {
        "hang-up"},
       {"receive fault",
        [](FakePlatform& f) {
-         f.serial.feed("4");
-         f.serial.failNextRead = true;
+         f.link.feed("4");
+         f.link.failNextRead = true;
        },
        "error 57: Device I/O error"},
       // What began the end counts: F8 in the goodbye's wait says goodbye
       // again.
       {"F8 after choice 4",
        [](FakePlatform& f) {
-         f.serial.feed("4\r");
+         f.link.feed("4\r");
          f.clock.at(kMinute / 2, [&f] { f.keyboard.pressF8(); });
        },
        "choice 4"},
@@ -139,7 +139,7 @@ TEST(VisitLogTest, EachRequestIsLoggedWithItsAnswersAndWhatBecameOfIt) {
     fake.runner.end.outputLines = c.output;
     fake.runner.end.linesLeftOut = c.linesLeftOut;
     fake.runner.onRun = [&c](const std::vector<std::string>&) { return c.exitStatus; };
-    fake.serial.feed(c.keys);
+    fake.link.feed(c.keys);
     std::vector<std::string> expected{kStart};
     for (const std::string& request : c.requests) expected.push_back(kStamp + request);
     expected.push_back(kStamp + "end closing question");
@@ -172,7 +172,7 @@ TEST(VisitLogTest, TheStartNamesTheNodeTheModeAndTheCallerAsTheDropFileGivesThem
     writeDoorDirectory(fake);
     fake.files.contents["DOOR32.SYS"] = c.dropFile;
     fake.env.args.insert(fake.env.args.end(), {"--drop-file", "DOOR32.SYS"});
-    fake.serial.feed("4\r");
+    fake.link.feed("4\r");
     fake.keyboard.type("4\r");
     const std::vector<std::string> lines = loggedVisit(fake);
     ASSERT_FALSE(lines.empty()) << c.start;
@@ -205,7 +205,7 @@ TEST(VisitLogTest, AnUnusableLimitIsToldRightAfterTheStart) {
     writeDoorDirectory(fake);
     fake.files.contents["KVRN.CFG"] =
         "CALLER.DAT\r\nCOM2\r\nExample BBS\r\n" + c.idle + "\r\n" + c.allowed + "\r\n";
-    fake.serial.feed("4\r");
+    fake.link.feed("4\r");
     const std::vector<std::string> lines = loggedVisit(fake);
     ASSERT_GE(lines.size(), c.told.size() + 2);
     EXPECT_EQ(lines.front(), kStart);
@@ -254,7 +254,7 @@ TEST(VisitLogTest, NoControlCodeReachesALogLineRaw) {
 TEST(VisitLogTest, ALogThatCannotBeWrittenIsShownOnceAndChangesNothingForTheCaller) {
   auto visit = [](FakePlatform& fake) {
     writeDoorDirectory(fake);
-    fake.serial.feed("1\r\r3\r\rN\r4\r");
+    fake.link.feed("1\r\r3\r\rN\r4\r");
     EXPECT_EQ(startDoor(vorbeckProfile(), fake.devices()), 0);
   };
   FakePlatform working;
@@ -275,7 +275,7 @@ TEST(VisitLogTest, ALogThatCannotBeWrittenIsShownOnceAndChangesNothingForTheCall
     failing.log.openFault = c.openFault;
     failing.log.appendFault = c.appendFault;
     visit(failing);
-    EXPECT_EQ(failing.serial.sent, working.serial.sent) << c.report;
+    EXPECT_EQ(failing.link.sent, working.link.sent) << c.report;
     EXPECT_TRUE(failing.log.lines.empty());
     const std::string& screen = failing.console.transcript;
     const std::size_t shown = screen.find(c.report + "\n");
@@ -310,7 +310,7 @@ TEST(VisitLogTest, LinesTheLogDidNotTakeAreCountedInTheNextLineThatGoes) {
     FakePlatform fake;
     writeDoorDirectory(fake);
     fake.log.appendsRefused = c.refused;
-    fake.serial.feed(c.keys);
+    fake.link.feed(c.keys);
     EXPECT_EQ(loggedVisit(fake), c.lines) << c.keys;
     const std::vector<std::string> messages = fake.systemLog.texts();
     ASSERT_FALSE(messages.empty());
@@ -322,7 +322,7 @@ TEST(VisitLogTest, LinesTheLogDidNotTakeAreCountedInTheNextLineThatGoes) {
   FakePlatform stalled;
   writeDoorDirectory(stalled);
   stalled.log.appendsRefused = 100;
-  stalled.serial.feed("4\r");
+  stalled.link.feed("4\r");
   EXPECT_TRUE(loggedVisit(stalled).empty());
   const std::vector<std::string> messages = stalled.systemLog.texts();
   ASSERT_EQ(messages.size(), 2u);
@@ -335,7 +335,7 @@ TEST(VisitLogTest, NoLogIsOpenedWithoutTheOption) {
   FakePlatform fake;
   writeDoorDirectory(fake);
   fake.env.args.clear();
-  fake.serial.feed("4\r");
+  fake.link.feed("4\r");
   EXPECT_TRUE(loggedVisit(fake).empty());
   EXPECT_TRUE(fake.log.opened.empty());
 }

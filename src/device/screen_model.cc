@@ -21,7 +21,7 @@ bool ScreenModel::sameCells(const Cells& as) const {
   return true;
 }
 
-void ScreenModel::localPrint(std::string_view text) {
+void ScreenModel::print(std::string_view text) {
   // Glyphs within the row go straight into it, the cursor kept in locals
   // while they do; every other byte and the end of the row take put().
   const std::uint8_t foreground = foreground_;
@@ -40,22 +40,22 @@ void ScreenModel::localPrint(std::string_view text) {
   }
 }
 
-void ScreenModel::localPrintLine(std::string_view text) {
-  localPrint(text);
+void ScreenModel::printLine(std::string_view text) {
+  print(text);
   newLine();
 }
 
-void ScreenModel::localSetColours(int foreground, int background) {
+void ScreenModel::setColours(int foreground, int background) {
   foreground_ = static_cast<std::uint8_t>(std::clamp(foreground, 0, 31));
   background_ = static_cast<std::uint8_t>(std::clamp(background, 0, 15));
 }
 
-void ScreenModel::localCursorRow(int row) {
+void ScreenModel::moveToRow(int row) {
   row_ = std::clamp(row, 1, kRows) - 1;
   wrapPending_ = false;
 }
 
-void ScreenModel::localPadTo(int column) {
+void ScreenModel::padTo(int column) {
   const int target = std::clamp(column, 1, kColumns) - 1;
   if (wrapPending_ || column_ > target) newLine();
   // Blanks short of column 80 never wrap.

@@ -31,11 +31,11 @@ class ScreenModel {
 
   ScreenModel();
 
-  void localPrint(std::string_view text);
-  void localPrintLine(std::string_view text);
-  void localSetColours(int foreground, int background);
-  void localCursorRow(int row);
-  void localPadTo(int column);
+  void print(std::string_view text);
+  void printLine(std::string_view text);
+  void setColours(int foreground, int background);
+  void moveToRow(int row);
+  void padTo(int column);
 
   using Row = std::array<Cell, kColumns>;
   using Cells = std::array<Row, kRows>;

@@ -11,10 +11,10 @@ std::string trimmed(std::string row) {
 
 TEST(ScreenModelTest, LinesScrollRowsOneTo24AndLeaveRow25) {
   ScreenModel screen;
-  screen.localCursorRow(25);
-  screen.localPrint("status");
-  screen.localCursorRow(1);
-  for (int i = 1; i <= 30; ++i) screen.localPrintLine("line " + std::to_string(i));
+  screen.moveToRow(25);
+  screen.print("status");
+  screen.moveToRow(1);
+  for (int i = 1; i <= 30; ++i) screen.printLine("line " + std::to_string(i));
   EXPECT_EQ(trimmed(screen.rowText(1)), "line 8");
   EXPECT_EQ(trimmed(screen.rowText(23)), "line 30");
   EXPECT_EQ(trimmed(screen.rowText(24)), "");
@@ -24,9 +24,9 @@ TEST(ScreenModelTest, LinesScrollRowsOneTo24AndLeaveRow25) {
 
 TEST(ScreenModelTest, LineEndOnRow25ScrollsAndGoesToRow24) {
   ScreenModel screen;
-  screen.localPrintLine("top");
-  screen.localCursorRow(25);
-  screen.localPrintLine("status");
+  screen.printLine("top");
+  screen.moveToRow(25);
+  screen.printLine("status");
   EXPECT_EQ(trimmed(screen.rowText(25)), "status");
   EXPECT_EQ(trimmed(screen.rowText(1)), "");
   EXPECT_EQ(screen.cursorRow(), 24);
@@ -35,19 +35,19 @@ TEST(ScreenModelTest, LineEndOnRow25ScrollsAndGoesToRow24) {
 
 TEST(ScreenModelTest, Code29MovesLeftAndBackToTheRowAbove) {
   ScreenModel screen;
-  screen.localPrint("ab\x1d \x1d");
+  screen.print("ab\x1d \x1d");
   EXPECT_EQ(trimmed(screen.rowText(1)), "a");
   EXPECT_EQ(screen.cursorColumn(), 2);
-  screen.localPrintLine("");
-  screen.localPrint("\x1d");
+  screen.printLine("");
+  screen.print("\x1d");
   EXPECT_EQ(screen.cursorRow(), 1);
   EXPECT_EQ(screen.cursorColumn(), 80);
 }
 
 TEST(ScreenModelTest, EightyCharactersTakeOneRow) {
   ScreenModel screen;
-  screen.localPrintLine(std::string(80, 'x'));
-  screen.localPrintLine("next");
+  screen.printLine(std::string(80, 'x'));
+  screen.printLine("next");
   EXPECT_EQ(screen.rowText(1), std::string(80, 'x'));
   EXPECT_EQ(trimmed(screen.rowText(2)), "next");
 }
@@ -60,32 +60,32 @@ TEST(ScreenModelTest, ControlCodesAndTheRowsEndWithinOneText) {
                            "c\n" +
                            std::string(79, 'y') + "z";
   ScreenModel whole;
-  whole.localPrint(text);
+  whole.print(text);
   EXPECT_EQ(whole.rowText(1), std::string(80, 'x'));
   EXPECT_EQ(trimmed(whole.rowText(2)), "cb");
   EXPECT_EQ(whole.rowText(3), std::string(79, 'y') + "z");
   EXPECT_EQ(whole.cursorRow(), 3);
   EXPECT_EQ(whole.cursorColumn(), 80);
   ScreenModel byteWise;
-  for (const char byte : text) byteWise.localPrint(std::string(1, byte));
+  for (const char byte : text) byteWise.print(std::string(1, byte));
   for (int row = 1; row <= 3; ++row) EXPECT_EQ(byteWise.rowText(row), whole.rowText(row));
 }
 
 TEST(ScreenModelTest, PadToEndsTheLineWhenPastTheColumn) {
   ScreenModel screen;
-  screen.localPrint("abcdef");
-  screen.localPadTo(4);
-  screen.localPrint("x");
+  screen.print("abcdef");
+  screen.padTo(4);
+  screen.print("x");
   EXPECT_EQ(trimmed(screen.rowText(2)), "   x");
-  screen.localPadTo(10);
-  screen.localPrint("y");
+  screen.padTo(10);
+  screen.print("y");
   EXPECT_EQ(trimmed(screen.rowText(2)), "   x     y");
 }
 
 TEST(ScreenModelTest, CellsKeepTheirColours) {
   ScreenModel screen;
-  screen.localSetColours(28, 0);
-  screen.localPrint("\x1b");
+  screen.setColours(28, 0);
+  screen.print("\x1b");
   EXPECT_EQ(screen.cell(1, 1), (Cell{0x1B, 28, 0}));
 }
 
@@ -101,36 +101,36 @@ TEST(ScreenModelTest, CellChangesFollowWhatChangesOnTheScreen) {
   const Case cases[] = {
       {"the status line as it stands",
        [](ScreenModel& s) {
-         s.localCursorRow(25);
-         s.localPrintLine("status");
+         s.moveToRow(25);
+         s.printLine("status");
        },
        false},
       {"the status line with another time",
        [](ScreenModel& s) {
-         s.localCursorRow(25);
-         s.localPrintLine("statuS");
+         s.moveToRow(25);
+         s.printLine("statuS");
        },
        true},
       {"the same letter in another colour",
        [](ScreenModel& s) {
-         s.localCursorRow(25);
-         s.localSetColours(15, 0);
-         s.localPrint("s");
+         s.moveToRow(25);
+         s.setColours(15, 0);
+         s.print("s");
        },
        true},
-      {"a scroll of blank rows", [](ScreenModel& s) { s.localPrintLine(""); }, false},
+      {"a scroll of blank rows", [](ScreenModel& s) { s.printLine(""); }, false},
       {"a scroll bringing in a blue row",
        [](ScreenModel& s) {
-         s.localSetColours(7, 1);
-         s.localPrintLine("");
+         s.setColours(7, 1);
+         s.printLine("");
        },
        true},
       {"a scroll of a written row",
        [](ScreenModel& s) {
-         s.localCursorRow(24);
-         s.localPrint("x");
+         s.moveToRow(24);
+         s.print("x");
          const auto before = s.cellChanges();
-         s.localPrintLine("");
+         s.printLine("");
          EXPECT_NE(s.cellChanges(), before);
          EXPECT_EQ(trimmed(s.rowText(23)), "x");
          EXPECT_EQ(trimmed(s.rowText(24)), "");
@@ -139,16 +139,16 @@ TEST(ScreenModelTest, CellChangesFollowWhatChangesOnTheScreen) {
   };
   for (const Case& c : cases) {
     ScreenModel screen;
-    screen.localCursorRow(25);
-    screen.localPrintLine("status");
+    screen.moveToRow(25);
+    screen.printLine("status");
     const auto before = screen.cellChanges();
     c.act(screen);
     EXPECT_EQ(screen.cellChanges() != before, c.changes) << c.what;
   }
   ScreenModel blue;
-  blue.localSetColours(7, 1);
-  blue.localPrintLine("");
-  for (int i = 1; i < 24; ++i) blue.localPrintLine("");
+  blue.setColours(7, 1);
+  blue.printLine("");
+  for (int i = 1; i < 24; ++i) blue.printLine("");
   EXPECT_EQ(blue.cell(24, 80), (Cell{' ', 7, 1}));
   EXPECT_EQ(blue.cell(1, 1), (Cell{' ', 7, 0}));
 }

@@ -226,8 +226,8 @@ TEST(ScreenRendererTest, ColoursOfEveryAttribute) {
   const ScreenFrame blank = frameAfter([](ScreenModel&) {});
   for (const Case& c : cases) {
     const ScreenFrame frame = frameAfter([&](ScreenModel& model) {
-      model.localSetColours(c.foreground, c.background);
-      model.localPrint("x");
+      model.setColours(c.foreground, c.background);
+      model.print("x");
     });
     EXPECT_EQ(renderFrame(blank, frame, {}), c.sequence + "x")
         << c.foreground << " on " << c.background;
@@ -262,8 +262,8 @@ TEST(ScreenRendererTest, EveryByteShowsAsItsGlyph) {
 
 TEST(ScreenRendererTest, DrawsOnlyWhatChanged) {
   const ScreenFrame before = frameAfter([](ScreenModel& model) {
-    model.localPrintLine("first line");
-    model.localPrint("second");
+    model.printLine("first line");
+    model.print("second");
   });
   EXPECT_EQ(renderFrame(before, before, {}), "");
 
@@ -272,23 +272,23 @@ TEST(ScreenRendererTest, DrawsOnlyWhatChanged) {
   EXPECT_EQ(renderFrame(before, moved, {}), "\x1b[2;1H");
 
   const ScreenFrame typed = frameAfter([](ScreenModel& model) {
-    model.localPrintLine("first line");
-    model.localPrint("secondX");
+    model.printLine("first line");
+    model.print("secondX");
   });
   EXPECT_EQ(renderFrame(before, typed, {}), "\x1b[0;37;40mX");
 
   const ScreenFrame changedTwice = frameAfter([](ScreenModel& model) {
-    model.localPrintLine("first Line");
-    model.localPrint("second");
-    model.localSetColours(12, 0);
-    model.localPrint("!");
+    model.printLine("first Line");
+    model.print("second");
+    model.setColours(12, 0);
+    model.print("!");
   });
   EXPECT_EQ(renderFrame(before, changedTwice, {}),
             "\x1b[1;7H\x1b[0;37;40mL\x1b[2;7H\x1b[0;91;40m!");
 }
 
 TEST(ScreenRendererTest, FirstDrawClearsAndPaintsEveryCell) {
-  const ScreenFrame frame = frameAfter([](ScreenModel& model) { model.localPrint("hi"); });
+  const ScreenFrame frame = frameAfter([](ScreenModel& model) { model.print("hi"); });
   const std::string bytes = renderFrame(std::nullopt, frame, {});
   EXPECT_EQ(bytes.rfind("\x1b[0m\x1b[2J\x1b[1;1H\x1b[0;37;40mhi   ", 0), 0u);
   MirrorTerminal terminal(30, 100);
@@ -302,13 +302,13 @@ TEST(ScreenRendererTest, FirstDrawClearsAndPaintsEveryCell) {
 // the screen.
 void fillScreen(ScreenModel& model) {
   for (int i = 0; i < 24; ++i) {
-    model.localSetColours(i % 16, i % 8);
-    model.localPrintLine("file " + std::to_string(i) + std::string(i * 3, '.'));
+    model.setColours(i % 16, i % 8);
+    model.printLine("file " + std::to_string(i) + std::string(i * 3, '.'));
   }
-  model.localSetColours(15, 1);
-  model.localCursorRow(25);
-  model.localPrint("STATUS");
-  model.localCursorRow(24);
+  model.setColours(15, 1);
+  model.moveToRow(25);
+  model.print("STATUS");
+  model.moveToRow(24);
 }
 
 // Lines added at the bottom move the text rows up on the terminal too: only
@@ -317,7 +317,7 @@ void fillScreen(ScreenModel& model) {
 TEST(ScreenRendererTest, LinesAddedAtTheBottomScrollTheTextRows) {
   const auto print = [](int lines) {
     return [lines](ScreenModel& m) {
-      for (int i = 0; i < lines; ++i) m.localPrintLine("new " + std::to_string(i));
+      for (int i = 0; i < lines; ++i) m.printLine("new " + std::to_string(i));
     };
   };
   struct Case {
@@ -333,10 +333,10 @@ TEST(ScreenRendererTest, LinesAddedAtTheBottomScrollTheTextRows) {
       {{5, 80}, print(1), "\x1b[0m\x1b[1;4r\x1b[4;1H\n\x1b[r", 250},
       {{},
        [](ScreenModel& m) {
-         m.localPrintLine("new");
-         m.localCursorRow(25);
-         m.localSetColours(14, 4);
-         m.localPrint("NEW STATUS");
+         m.printLine("new");
+         m.moveToRow(25);
+         m.setColours(14, 4);
+         m.print("NEW STATUS");
        },
        "\x1b[0m\x1b[1;24r\x1b[24;1H\n\x1b[r",
        300},
@@ -399,35 +399,35 @@ TEST(ScreenRendererTest, NoScrollWhereNoRowsMoved) {
 // the terminal showing exactly the model.
 TEST(ScreenRendererTest, SuccessiveDifferencesKeepTheTerminalInStep) {
   const std::vector<std::function<void(ScreenModel&)>> steps = {
-      [](ScreenModel& m) { m.localPrintLine("Welcome"); },
+      [](ScreenModel& m) { m.printLine("Welcome"); },
       [](ScreenModel& m) {
-        m.localSetColours(15, 0);
-        m.localCursorRow(25);
-        m.localPrint("CALLER NAME");
-        m.localPadTo(28);
-        m.localPrint("Title");
-        m.localPadTo(70);
-        m.localPrintLine("12:00:00");
-        m.localSetColours(7, 0);
+        m.setColours(15, 0);
+        m.moveToRow(25);
+        m.print("CALLER NAME");
+        m.padTo(28);
+        m.print("Title");
+        m.padTo(70);
+        m.printLine("12:00:00");
+        m.setColours(7, 0);
       },
       [](ScreenModel& m) {
         for (int i = 0; i < 30; ++i) {
-          m.localSetColours(i % 32, 0);
-          m.localPrintLine("line " + std::to_string(i) + " \xb0\xb1\xb2");
+          m.setColours(i % 32, 0);
+          m.printLine("line " + std::to_string(i) + " \xb0\xb1\xb2");
         }
       },
-      [](ScreenModel& m) { m.localPrint(std::string(80, '\xdb')); },
-      [](ScreenModel& m) { m.localPrintLine("one line more"); },
+      [](ScreenModel& m) { m.print(std::string(80, '\xdb')); },
+      [](ScreenModel& m) { m.printLine("one line more"); },
       [](ScreenModel& m) {
-        for (int i = 0; i < 3; ++i) m.localPrintLine(std::string(40 + i, 'a' + i));
-        m.localCursorRow(25);
-        m.localPrintLine("status");
+        for (int i = 0; i < 3; ++i) m.printLine(std::string(40 + i, 'a' + i));
+        m.moveToRow(25);
+        m.printLine("status");
       },
-      [](ScreenModel& m) { m.localPrint("ab\x1d \x1d"); },
-      [](ScreenModel& m) { m.localPrint(std::string(79, 'z')); },
+      [](ScreenModel& m) { m.print("ab\x1d \x1d"); },
+      [](ScreenModel& m) { m.print(std::string(79, 'z')); },
       [](ScreenModel& m) {
-        m.localCursorRow(25);
-        m.localPrint(std::string(80, '#'));
+        m.moveToRow(25);
+        m.print(std::string(80, '#'));
       },
   };
   for (DrawingArea area :

@@ -79,7 +79,7 @@ CommandOutcome runProgram(Door& door, const std::vector<std::string>& argv,
   run.linesKept = kOutputLinesKept;
   run.leaveAtOnce = how.leaveAtOnce;
   if (!door.state.localMode) {
-    run.callerGone = [&door] { return !door.serial.carrierPresent(door.state.config.portName); };
+    run.callerGone = [&door] { return !door.link.carrierPresent(door.state.config.portName); };
   }
   if (how.afterDoor) {
     run.endAfterDoor = [afterDoor = how.afterDoor, runner](const ProgramEnd& end) {
@@ -98,7 +98,7 @@ CommandOutcome runProgram(Door& door, const std::vector<std::string>& argv,
   // started: it goes on without the door.
   std::exception_ptr lendFailure;
   try {
-    door.serial.lend();
+    door.link.lend();
   } catch (const RuntimeError&) {
     lendFailure = std::current_exception();
     run.leaveAtOnce = true;
@@ -111,7 +111,7 @@ CommandOutcome runProgram(Door& door, const std::vector<std::string>& argv,
   // What the line or the keyboard met meanwhile shows at their next use;
   // the program's outcome is not lost to it.
   try {
-    door.serial.takeBack();
+    door.link.takeBack();
     door.keyboard.dropHotKeys();
   } catch (const RuntimeError&) {
   }

@@ -59,8 +59,8 @@ TEST_F(CommandInterpreterTest, BatchFilesRunByTheirInterpreter) {
     EXPECT_EQ(fake.runner.runs, std::vector<Words>{c.argv});
   }
   // The line is lent for each run and given back.
-  EXPECT_EQ(fake.serial.lends, 3);
-  EXPECT_EQ(fake.serial.takeBacks, 3);
+  EXPECT_EQ(fake.link.lends, 3);
+  EXPECT_EQ(fake.link.takeBacks, 3);
 }
 
 TEST_F(CommandInterpreterTest, ExitStatusIsReported) {
@@ -77,7 +77,7 @@ TEST_F(CommandInterpreterTest, DelDeletesThroughTheDoorsFiles) {
   EXPECT_FALSE(fake.files.exists("PENDQ.DAT"));
   EXPECT_FALSE(fake.files.exists("other"));
   EXPECT_TRUE(fake.runner.runs.empty());
-  EXPECT_EQ(fake.serial.lends, 0);
+  EXPECT_EQ(fake.link.lends, 0);
 }
 
 // What cannot run is told, never an error: a failing command is not noticed.
@@ -111,7 +111,7 @@ TEST_F(CommandInterpreterTest, WhatCannotRunIsToldNotRaised) {
   EXPECT_EQ(runCommand(door, "DEL PENDQ.DAT").problem,
             "PENDQ.DAT not deleted (Error 70: Permission denied)");
   EXPECT_TRUE(fake.files.directories.count("DIR.BAT"));
-  EXPECT_EQ(fake.serial.lends, fake.serial.takeBacks);
+  EXPECT_EQ(fake.link.lends, fake.link.takeBacks);
 }
 
 // No 124-character limit: a line of any length runs, its words whole.

@@ -104,7 +104,7 @@ TEST(MainMenuTest, CallersEraseLeavesOneStatusLine) {
   fakes::DoorFixture f({.ansi = false});
   f.door.state.menu = {
       {"1) Help", "2) Files", "3) Restore", "4) Leave"}, "Choice?", "File name?", "Volume?"};
-  f.fake.serial.feed("x\b\rx\b\rx\b\r");
+  f.fake.link.feed("x\b\rx\b\rx\b\r");
   f.fake.clock.at(60'000, [&] { f.fake.keyboard.pressF8(); });
   EXPECT_THROW(runMainMenu(f.door), DoorEnded);
   const std::string name = f.door.state.caller.callerName;
@@ -165,8 +165,8 @@ TEST(MainMenuTest, ServiceFailuresEndTheVisitThroughTheTrap) {
     fake.keyboard.type(c.keys);
     EXPECT_EQ(startDoor(vorbeckProfile(), fake.devices()), 0);
     EXPECT_TRUE(fake.console.transcript.ends_with(errorReport(c.error) + "\n"));
-    EXPECT_EQ(fake.serial.sent.find("Returning you to the"), std::string::npos);
-    EXPECT_EQ(fake.serial.closes, 1);
+    EXPECT_EQ(fake.link.sent.find("Returning you to the"), std::string::npos);
+    EXPECT_EQ(fake.link.closes, 1);
     EXPECT_EQ(
         fake.systemLog.texts(),
         std::vector<std::string>{"visit ended by error " + std::to_string(c.error.code()) + ": " +

@@ -57,8 +57,8 @@ struct RequestTrouble {
   std::vector<std::string> problems;
 
   void note(Door& door, const std::string& problem) {
-    door.console.localSetColours(7, 0);
-    door.console.localPrintLine(problem);
+    door.console.setColours(7, 0);
+    door.console.printLine(problem);
     problems.push_back(problem);
   }
   std::string forLog() const {
@@ -111,18 +111,18 @@ std::string keepUnsent(Door& door, const std::vector<std::string>& words, const 
     if (i > 1) arguments += ' ';
     arguments += words[i];
   }
-  door.console.localSetColours(7, 0);
+  door.console.setColours(7, 0);
   try {
     door.unsent.appendRequest(arguments);
   } catch (const RuntimeError& error) {
     const std::string failure = errorText(error);
-    door.console.localPrintLine(why + ": request " + arguments + " not kept: " + failure);
+    door.console.printLine(why + ": request " + arguments + " not kept: " + failure);
     reportToSystemLog(door, SystemLog::Priority::error,
                       "request not kept (" + why + "; " + kUnsentFile + ": " + failure +
                           "): " + quotedForLog(arguments));
     return "not kept (" + failure + ")";
   }
-  door.console.localPrintLine(why + ": request " + arguments + " kept in " + kUnsentFile);
+  door.console.printLine(why + ": request " + arguments + " kept in " + kUnsentFile);
   reportToSystemLog(
       door, SystemLog::Priority::warning,
       "request kept in " + std::string(kUnsentFile) + " (" + why + "): " + quotedForLog(arguments));
@@ -199,8 +199,8 @@ void handOverOnTheWayOut(Door& door, const Request& request) noexcept {
 // the hang-up that ended the wait asks; the keeper writes the request's
 // line when the batch file has ended.
 [[noreturn]] void leaveToTheBatchFile(Door& door) {
-  door.console.localSetColours(7, 0);
-  door.console.localPrintLine("KVRN3.BAT goes on without the door; the visit log has its end");
+  door.console.setColours(7, 0);
+  door.console.printLine("KVRN3.BAT goes on without the door; the visit log has its end");
   noteVisitEnd(door.state.visitLog,
                door.env.terminationRequested() ? signalEndReason(door.env.endSignal()) : "hang-up");
   endDoor(door);

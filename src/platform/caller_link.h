@@ -33,23 +33,23 @@ class CallerLink : public Pollable {
   // Opens the port raw, 8 data bits, no parity, one stop bit, never
   // waiting on a modem line. Error 64 for a rate a real port does not
   // take, 68 for a device that is not there.
-  virtual void serialOpen(const LineSettings& settings) = 0;
+  virtual void open(const LineSettings& settings) = 0;
   // Sends what is queued, then closes with DTR still raised. Does nothing
   // when the link is not open.
-  virtual void serialClose() = 0;
+  virtual void close() = 0;
   // Queues bytes in order, unchanged unless the line speaks UTF-8. A failed
   // write is error 57.
-  virtual void serialWrite(std::string_view bytes) = 0;
+  virtual void write(std::string_view bytes) = 0;
   // The text, then CR alone.
-  void serialWriteLine(std::string_view text) {
-    serialWrite(text);
-    serialWrite("\r");
+  void writeLine(std::string_view text) {
+    write(text);
+    write("\r");
   }
   // True when a received byte is waiting. Never waits, never fails.
-  virtual bool serialInputReady() = 0;
+  virtual bool hasInput() = 0;
   // The oldest received byte. A receive fault or a read after hang-up is
   // error 57.
-  virtual char serialReadChar() = 0;
+  virtual char readByte() = 0;
   // True when the named port is the terminal the door itself runs on: a
   // person is on that line, whatever the drop file says. Never waits.
   virtual bool isDoorsOwnTerminal(const std::string& portName) = 0;

@@ -12,16 +12,16 @@ class Console {
  public:
   virtual ~Console() = default;
   // Writes the text at the cursor in the current colours.
-  virtual void localPrint(std::string_view text) = 0;
+  virtual void print(std::string_view text) = 0;
   // Writes the text, then ends the line (column 1 of the next row; the text
   // area scrolls when the cursor is on row 24 or 25).
-  virtual void localPrintLine(std::string_view text) = 0;
+  virtual void printLine(std::string_view text) = 0;
   // PC attributes: 0 to 15 colours, 16 to 31 the same blinking.
-  virtual void localSetColours(int foreground, int background) = 0;
+  virtual void setColours(int foreground, int background) = 0;
   // Moves the cursor to a row (1 to 25), keeping its column.
-  virtual void localCursorRow(int row) = 0;
+  virtual void moveToRow(int row) = 0;
   // Blanks up to the column; ends the line first when the cursor is past it.
-  virtual void localPadTo(int column) = 0;
+  virtual void padTo(int column) = 0;
   // Brings what was written onto the operator's terminal.
   virtual void present() {}
 };

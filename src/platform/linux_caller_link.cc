@@ -87,11 +87,11 @@ LinuxCallerLink::LinuxCallerLink(OwnTerminal ownTerminal, ProgramEnv* program, i
       now_(std::move(now)) {}
 
 LinuxCallerLink::~LinuxCallerLink() {
-  serialClose();
+  close();
 }
 
-void LinuxCallerLink::serialOpen(const LineSettings& settings) {
-  serialClose();
+void LinuxCallerLink::open(const LineSettings& settings) {
+  close();
   const std::string& portName = settings.portName;
   const std::optional<speed_t> speed =
       settings.bitsPerSecond ? portSpeed(*settings.bitsPerSecond) : std::nullopt;
@@ -168,7 +168,7 @@ void LinuxCallerLink::configure(std::optional<speed_t> speed) {
 
 // Never throws: it runs on every way out, also after a failed write, and
 // the settings found at open come back with HUPCL still cleared.
-void LinuxCallerLink::serialClose() {
+void LinuxCallerLink::close() {
   if (!fd_.isOpen()) return;
   try {
     flush();
@@ -187,7 +187,7 @@ void LinuxCallerLink::serialClose() {
 // Called several times for every line sent: without UTF-8 a plain copy
 // into the buffer, and for the few bytes that fit (nearly every call)
 // nothing more.
-void LinuxCallerLink::serialWrite(std::string_view bytes) {
+void LinuxCallerLink::write(std::string_view bytes) {
   if (!utf8_ && bytes.size() <= kOutputCapacity - outputLength_ && fd_.isOpen()) {
     // The buffer's new length first: the copy is then the last thing done.
     char* end = output_.data() + outputLength_;
@@ -290,7 +290,7 @@ int LinuxCallerLink::pollDescriptor() const {
 
 // After a hang-up the line reports ready, so that the next read raises the
 // error instead of the door waiting on a dead line.
-bool LinuxCallerLink::serialInputReady() {
+bool LinuxCallerLink::hasInput() {
   if (!fd_.isOpen()) return false;
   askedForInput_ = true;
   if (buffered() || hungUp_) return true;
@@ -340,7 +340,7 @@ std::size_t LinuxCallerLink::takeUtf8(std::size_t got) {
   return length;
 }
 
-char LinuxCallerLink::serialReadChar() {
+char LinuxCallerLink::readByte() {
   if (!fd_.isOpen()) deviceError(portName_);
   if (!buffered() && !hungUp_) fillInput();
   if (receiveFaultSinceLastRead() || !buffered()) deviceError(portName_);

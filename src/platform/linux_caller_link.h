@@ -42,11 +42,11 @@ class LinuxCallerLink : public CallerLink {
   LinuxCallerLink(const LinuxCallerLink&) = delete;
   LinuxCallerLink& operator=(const LinuxCallerLink&) = delete;
 
-  void serialOpen(const LineSettings& settings) override;
-  void serialClose() override;
-  void serialWrite(std::string_view bytes) override;
-  bool serialInputReady() override;
-  char serialReadChar() override;
+  void open(const LineSettings& settings) override;
+  void close() override;
+  void write(std::string_view bytes) override;
+  bool hasInput() override;
+  char readByte() override;
   bool isDoorsOwnTerminal(const std::string& portName) override;
   bool carrierPresent(const std::string& portName) override;
   bool carrierPresent(const std::string& portName, std::int64_t nowMillis) override;
@@ -70,7 +70,7 @@ class LinuxCallerLink : public CallerLink {
   bool buffered() const { return inputStart_ < inputEnd_; }
   void queue(std::string_view bytes);
   std::size_t takeUtf8(std::size_t got);
-  // serialWrite for what does not simply fit: UTF-8, a full buffer, a
+  // write for what does not simply fit: UTF-8, a full buffer, a
   // closed link.
   [[gnu::noinline]] void writeInParts(std::string_view bytes);
   bool isOwnTerminal(int fd) const;

@@ -50,8 +50,8 @@ class LinuxCallerLinkTest : public ::testing::Test {
   std::string readFromLink(std::size_t count) {
     std::string got;
     while (got.size() < count) {
-      if (link_.serialInputReady()) {
-        got += link_.serialReadChar();
+      if (link_.hasInput()) {
+        got += link_.readByte();
         continue;
       }
       if (!waitOnLink()) break;
@@ -71,7 +71,7 @@ class LinuxCallerLinkTest : public ::testing::Test {
 };
 
 TEST_F(LinuxCallerLinkTest, OpensRawAndCloseLeavesTheFarEndConnected) {
-  link_.serialOpen(line(19200));
+  link_.open(line(19200));
   const termios open = deviceSettings();
   EXPECT_EQ(open.c_cflag & (CSIZE | PARENB | CSTOPB | CRTSCTS | CREAD | CLOCAL | HUPCL),
             tcflag_t{CS8 | CREAD | CLOCAL});
@@ -79,12 +79,12 @@ TEST_F(LinuxCallerLinkTest, OpensRawAndCloseLeavesTheFarEndConnected) {
   EXPECT_EQ(open.c_lflag & (ICANON | ECHO | ISIG), 0u);
   EXPECT_EQ(open.c_oflag & OPOST, 0u);
 
-  link_.serialWriteLine("bye");
-  link_.serialClose();
+  link_.writeLine("bye");
+  link_.close();
   EXPECT_EQ(pty_.receive(4), "bye\r");
   EXPECT_TRUE(link_.carrierPresent(pty_.slavePath()));
-  link_.serialOpen(line());
-  link_.serialWrite("again");
+  link_.open(line());
+  link_.write("again");
   link_.flush();
   EXPECT_EQ(pty_.receive(5), "again");
 }
@@ -95,10 +95,10 @@ TEST_F(LinuxCallerLinkTest, APseudoTerminalKeepsItsSpeedWhateverTheRate) {
   setDeviceSettings([](termios& s) { ::cfsetospeed(&s, B9600); });
   const std::optional<std::uint32_t> rates[] = {19200, 115200, 14400, 3840, 0, std::nullopt};
   for (const auto& rate : rates) {
-    EXPECT_EQ(raisedBy([&] { link_.serialOpen(line(rate)); }).code, 0) << rate.value_or(1);
+    EXPECT_EQ(raisedBy([&] { link_.open(line(rate)); }).code, 0) << rate.value_or(1);
     const termios open = deviceSettings();
     EXPECT_EQ(::cfgetospeed(&open), B9600) << rate.value_or(1);
-    link_.serialClose();
+    link_.close();
   }
 }
 
@@ -108,8 +108,8 @@ TEST_F(LinuxCallerLinkTest, CloseGivesTheSettingsBackWithHupclCleared) {
     s.c_lflag |= ICANON | ECHO;
     ::cfsetospeed(&s, B9600);
   });
-  link_.serialOpen(line(1200));
-  link_.serialClose();
+  link_.open(line(1200));
+  link_.close();
   const termios after = deviceSettings();
   EXPECT_EQ(after.c_cflag & HUPCL, 0u);
   EXPECT_EQ(after.c_lflag & (ICANON | ECHO), tcflag_t{ICANON | ECHO});
@@ -123,12 +123,12 @@ TEST_F(LinuxCallerLinkTest, CloseGivesTheSettingsBackWithHupclCleared) {
 TEST_F(LinuxCallerLinkTest, EveryByteValuePassesUnchangedBothWays) {
   std::string all;
   for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
-  link_.serialOpen(line());
+  link_.open(line());
 
   pty_.send(all);
   EXPECT_EQ(readFromLink(all.size()), all);
 
-  link_.serialWrite(all);
+  link_.write(all);
   link_.flush();
   EXPECT_EQ(pty_.receive(all.size()), all);
 }
@@ -138,11 +138,11 @@ TEST_F(LinuxCallerLinkTest, LargeOutputLeavesInOrderWhileTheFarEndReads) {
   for (int i = 0; text.size() < 20 * LinuxCallerLink::kOutputCapacity; ++i) {
     text += std::to_string(i) + ' ';
   }
-  link_.serialOpen(line());
+  link_.open(line());
   std::string received;
   std::thread reader([&] { received = pty_.receive(text.size()); });
-  link_.serialWrite(text);
-  link_.serialClose();
+  link_.write(text);
+  link_.close();
   reader.join();
   EXPECT_EQ(received, text);
 }
@@ -154,14 +154,14 @@ TEST_F(LinuxCallerLinkTest, ATerminationSignalGivesUpAWriteTheLineWillNotTake) {
   char* argv[] = {name};
   LinuxProgramEnv program(1, argv);
   LinuxCallerLink link({}, &program, program.wakeDescriptor());
-  link.serialOpen(line());
+  link.open(line());
   std::thread signaller([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ::kill(::getpid(), SIGTERM);
   });
   const std::string moreThanTheLineHolds(1 << 20, 'x');
   EXPECT_EQ(raisedBy([&] {
-              link.serialWrite(moreThanTheLineHolds);
+              link.write(moreThanTheLineHolds);
               link.flush();
             }).code,
             kDeviceIoError);
@@ -188,16 +188,16 @@ TEST_F(LinuxCallerLinkTest, AUtf8LineSendsTheGlyphsOfTheCodePage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sent);
-    link_.serialOpen({pty_.slavePath(), 2400, c.utf8});
-    link_.serialWrite(c.sent);
+    link_.open({pty_.slavePath(), 2400, c.utf8});
+    link_.write(c.sent);
     link_.flush();
     EXPECT_EQ(pty_.receive(c.received.size()), c.received);
   }
 
   std::string page;
   for (int i = 0; i < 256; ++i) page += static_cast<char>(i);
-  link_.serialOpen({pty_.slavePath(), 2400, true});
-  link_.serialWrite(page);
+  link_.open({pty_.slavePath(), 2400, true});
+  link_.write(page);
   link_.flush();
   const std::string glyphs = page.substr(0, 128) + utf8FromCp437(page.substr(128));
   EXPECT_EQ(pty_.receive(glyphs.size()), glyphs);
@@ -226,14 +226,14 @@ TEST_F(LinuxCallerLinkTest, AUtf8LineReadsTheCallersCharactersInTheCodePage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    link_.serialOpen({pty_.slavePath(), 2400, c.utf8});
+    link_.open({pty_.slavePath(), 2400, c.utf8});
     std::string taken;
     for (const std::string& part : c.reads) {
       pty_.send(part);
       pollfd entry{pty_.slave(), POLLIN, 0};
       ASSERT_EQ(::poll(&entry, 1, 1000), 1);
       link_.afterWait(true);
-      while (link_.serialInputReady()) taken += link_.serialReadChar();
+      while (link_.hasInput()) taken += link_.readByte();
     }
     pty_.send(".");
     taken += readFromLink(c.taken.size() + 1 - taken.size());
@@ -249,17 +249,17 @@ TEST_F(LinuxCallerLinkTest, AStalledWriteIsGivenUpAtTheDeadline) {
   std::string text;
   for (int i = 0; text.size() < (1 << 20); ++i) text += std::to_string(i) + ' ';
   const std::string later(1 << 16, '#');
-  link_.serialOpen(line());
+  link_.open(line());
   link_.setWriteDeadline(monotonicMillis() + 300);
   EXPECT_EQ(raisedBy([&] {
-              link_.serialWrite(text);
+              link_.write(text);
               link_.flush();
             }).code,
             0);
-  link_.serialWrite(later);
+  link_.write(later);
   link_.flush();
-  link_.serialWrite(later);
-  link_.serialClose();
+  link_.write(later);
+  link_.close();
 
   std::string received;
   for (std::string part; !(part = pty_.receive(4096)).empty();) received += part;
@@ -275,7 +275,7 @@ TEST_F(LinuxCallerLinkTest, AStalledWriteIsGivenUpAtTheDeadline) {
 TEST_F(LinuxCallerLinkTest, AWriteWaitsUntilTheDeadlineOnTheLinksClock) {
   const auto anHourBehind = [] { return monotonicMillis() - 3'600'000; };
   LinuxCallerLink link({}, nullptr, -1, anHourBehind);
-  link.serialOpen(line());
+  link.open(line());
   link.setWriteDeadline(anHourBehind() + 60'000);
   const std::string text(1 << 20, 'x');
   std::string received;
@@ -283,7 +283,7 @@ TEST_F(LinuxCallerLinkTest, AWriteWaitsUntilTheDeadlineOnTheLinksClock) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     received = pty_.receive(text.size());
   });
-  link.serialWrite(text);
+  link.write(text);
   link.flush();
   reader.join();
   EXPECT_EQ(received.size(), text.size());
@@ -295,7 +295,7 @@ TEST_F(LinuxCallerLinkTest, CarrierGoesWhenTheFarEndHangsUp) {
   std::int64_t now = 1000;
   LinuxCallerLink link({}, nullptr, -1, [&] { return now; });
   EXPECT_TRUE(link.carrierPresent(pty_.slavePath()));
-  link.serialOpen(line());
+  link.open(line());
   EXPECT_TRUE(link.carrierPresent(pty_.slavePath()));
   const std::int64_t looked = now;
   pty_.closeMaster();
@@ -305,7 +305,7 @@ TEST_F(LinuxCallerLinkTest, CarrierGoesWhenTheFarEndHangsUp) {
   now += 1;
   EXPECT_FALSE(link.carrierPresent(pty_.slavePath(), now));
   EXPECT_FALSE(link.carrierPresent(pty_.slavePath(), looked)) << "no longer vouched for";
-  link.serialClose();
+  link.close();
   EXPECT_FALSE(link.carrierPresent(pty_.slavePath()));
   EXPECT_FALSE(link.carrierPresent(pty_.slavePath(), looked)) << "a closed port is always asked";
 }
@@ -314,16 +314,16 @@ TEST_F(LinuxCallerLinkTest, CarrierGoesWhenTheFarEndHangsUp) {
 // at once.
 TEST_F(LinuxCallerLinkTest, CarrierGoesWithTheFirstReadOrWriteAfterAHangUp) {
   const std::function<void(LinuxCallerLink&)> meetings[] = {
-      [](LinuxCallerLink& link) { link.serialInputReady(); },
+      [](LinuxCallerLink& link) { link.hasInput(); },
       [](LinuxCallerLink& link) {
-        link.serialWrite("lost");
+        link.write("lost");
         EXPECT_EQ(raisedBy([&] { link.flush(); }).code, kDeviceIoError);
       },
   };
   for (const auto& meet : meetings) {
     PseudoTerminal pty;
     LinuxCallerLink link;
-    link.serialOpen({pty.slavePath(), 2400});
+    link.open({pty.slavePath(), 2400});
     ASSERT_TRUE(link.carrierPresent(pty.slavePath()));
     pty.closeMaster();
     meet(link);
@@ -341,23 +341,23 @@ TEST_F(LinuxCallerLinkTest, CarrierOfPortsWithoutADevice) {
 }
 
 TEST_F(LinuxCallerLinkTest, ReadAfterHangUpIsDeviceError) {
-  link_.serialOpen(line());
+  link_.open(line());
   pty_.send("x");
   EXPECT_EQ(readFromLink(1), "x");
   pty_.closeMaster();
   ASSERT_TRUE(waitOnLink()) << "a hang-up wakes the door";
-  ASSERT_TRUE(link_.serialInputReady());
-  EXPECT_EQ(raisedBy([&] { link_.serialReadChar(); }).code, kDeviceIoError);
+  ASSERT_TRUE(link_.hasInput());
+  EXPECT_EQ(raisedBy([&] { link_.readByte(); }).code, kDeviceIoError);
   EXPECT_EQ(link_.pollDescriptor(), -1) << "a dead line is not waited on";
 }
 
 TEST_F(LinuxCallerLinkTest, WriteAfterHangUpIsDeviceError) {
-  link_.serialOpen(line());
+  link_.open(line());
   pty_.closeMaster();
-  link_.serialWrite("lost");
+  link_.write("lost");
   EXPECT_EQ(raisedBy([&] { link_.flush(); }).code, kDeviceIoError);
-  link_.serialWrite("lost");
-  EXPECT_NO_THROW(link_.serialClose());
+  link_.write("lost");
+  EXPECT_NO_THROW(link_.close());
 }
 
 TEST_F(LinuxCallerLinkTest, OpenFailures) {
@@ -376,7 +376,7 @@ TEST_F(LinuxCallerLinkTest, OpenFailures) {
   for (const auto& c : cases) {
     const std::string name =
         c.settings.portName + " at " + std::to_string(c.settings.bitsPerSecond.value_or(1));
-    EXPECT_EQ(raisedBy([&] { link_.serialOpen(c.settings); }).code, c.code) << name;
+    EXPECT_EQ(raisedBy([&] { link_.open(c.settings); }).code, c.code) << name;
     EXPECT_EQ(link_.pollDescriptor(), -1) << name;
   }
 }
@@ -384,30 +384,30 @@ TEST_F(LinuxCallerLinkTest, OpenFailures) {
 TEST_F(LinuxCallerLinkTest, ComPortOpensTheDeviceTheEnvironmentNames) {
   ::setenv("KVRN_COM4", pty_.slavePath().c_str(), 1);
   EXPECT_TRUE(link_.carrierPresent("COM4"));
-  link_.serialOpen({"COM4", 2400});
-  link_.serialWrite("hi");
+  link_.open({"COM4", 2400});
+  link_.write("hi");
   link_.flush();
   EXPECT_EQ(pty_.receive(2), "hi");
   ::unsetenv("KVRN_COM4");
 }
 
 TEST_F(LinuxCallerLinkTest, AClosedLinkIgnoresEverything) {
-  link_.serialWrite("nothing");
+  link_.write("nothing");
   EXPECT_NO_THROW(link_.flush());
   EXPECT_NO_THROW(link_.lend());
   EXPECT_NO_THROW(link_.takeBack());
-  EXPECT_NO_THROW(link_.serialClose());
-  EXPECT_FALSE(link_.serialInputReady());
+  EXPECT_NO_THROW(link_.close());
+  EXPECT_FALSE(link_.hasInput());
   EXPECT_EQ(link_.pollDescriptor(), -1);
 }
 
 // A wait that does not read the line (the goodbye pause) must block even
 // while the caller's bytes wait, or it would spin.
 TEST_F(LinuxCallerLinkTest, InputIsWatchedOnlyWhileTheDoorLooksForIt) {
-  link_.serialOpen(line());
+  link_.open(line());
   link_.beforeWait();
   EXPECT_EQ(link_.pollDescriptor(), -1);
-  EXPECT_FALSE(link_.serialInputReady());
+  EXPECT_FALSE(link_.hasInput());
   link_.beforeWait();
   EXPECT_GE(link_.pollDescriptor(), 0);
 
@@ -418,14 +418,14 @@ TEST_F(LinuxCallerLinkTest, InputIsWatchedOnlyWhileTheDoorLooksForIt) {
   link_.beforeWait();
   EXPECT_FALSE(link_.hasBufferedInput());
   EXPECT_EQ(link_.pollDescriptor(), -1);
-  EXPECT_TRUE(link_.serialInputReady());
-  EXPECT_EQ(link_.serialReadChar(), 'b');
+  EXPECT_TRUE(link_.hasInput());
+  EXPECT_EQ(link_.readByte(), 'b');
 }
 
 TEST_F(LinuxCallerLinkTest, TakeBackRestoresTheSettingsALentLineHad) {
-  link_.serialOpen(line());
+  link_.open(line());
   const termios lent = deviceSettings();
-  link_.serialWrite("before");
+  link_.write("before");
   link_.lend();
   EXPECT_EQ(pty_.receive(6), "before") << "lend drains the output";
   setDeviceSettings([](termios& s) {
@@ -451,9 +451,9 @@ TEST_F(LinuxCallerLinkTest, KnowsTheDoorsOwnTerminal) {
   EXPECT_FALSE(link.isDoorsOwnTerminal("COM0"));
   EXPECT_FALSE(link.isDoorsOwnTerminal("/nonexistent/tty"));
 
-  link.serialOpen({other.slavePath(), 2400});
+  link.open({other.slavePath(), 2400});
   EXPECT_EQ(opensOnOwn, 0);
-  link.serialOpen({pty_.slavePath(), std::nullopt});
+  link.open({pty_.slavePath(), std::nullopt});
   EXPECT_EQ(opensOnOwn, 1);
   EXPECT_TRUE(link.isDoorsOwnTerminal(pty_.slavePath()));
 }

@@ -82,9 +82,9 @@ LinuxConsole::~LinuxConsole() {
   restore();
 }
 
-void LinuxConsole::localPrint(std::string_view text) {
+void LinuxConsole::print(std::string_view text) {
   const std::uint64_t before = model_.cellChanges();
-  model_.localPrint(text);
+  model_.print(text);
   if (writesLines()) {
     plain_.print(text);
     writePlainLines(takeLines());
@@ -93,9 +93,9 @@ void LinuxConsole::localPrint(std::string_view text) {
   changed(before);
 }
 
-void LinuxConsole::localPrintLine(std::string_view text) {
+void LinuxConsole::printLine(std::string_view text) {
   const std::uint64_t before = model_.cellChanges();
-  model_.localPrintLine(text);
+  model_.printLine(text);
   if (writesLines()) {
     plain_.print(text);
     plain_.endLine();
@@ -105,12 +105,12 @@ void LinuxConsole::localPrintLine(std::string_view text) {
   changed(before);
 }
 
-void LinuxConsole::localSetColours(int foreground, int background) {
-  model_.localSetColours(foreground, background);
+void LinuxConsole::setColours(int foreground, int background) {
+  model_.setColours(foreground, background);
 }
 
-void LinuxConsole::localCursorRow(int row) {
-  model_.localCursorRow(row);
+void LinuxConsole::moveToRow(int row) {
+  model_.moveToRow(row);
   if (drawsScreen_ && !screenStarted_) {
     // The lines written so far are in the model and come back on the screen.
     screenStarted_ = true;
@@ -119,9 +119,9 @@ void LinuxConsole::localCursorRow(int row) {
   if (screenStarted_) changed(model_.cellChanges());
 }
 
-void LinuxConsole::localPadTo(int column) {
+void LinuxConsole::padTo(int column) {
   const std::uint64_t before = model_.cellChanges();
-  model_.localPadTo(column);
+  model_.padTo(column);
   if (writesLines()) {
     plain_.padTo(column);
     writePlainLines(takeLines());

@@ -43,11 +43,11 @@ class LinuxConsole : public Console, public Pollable {
   LinuxConsole(const LinuxConsole&) = delete;
   LinuxConsole& operator=(const LinuxConsole&) = delete;
 
-  void localPrint(std::string_view text) override;
-  void localPrintLine(std::string_view text) override;
-  void localSetColours(int foreground, int background) override;
-  void localCursorRow(int row) override;
-  void localPadTo(int column) override;
+  void print(std::string_view text) override;
+  void printLine(std::string_view text) override;
+  void setColours(int foreground, int background) override;
+  void moveToRow(int row) override;
+  void padTo(int column) override;
   void present() override;
 
   // Readable after a window resize.

@@ -36,20 +36,20 @@ TEST(LinuxConsoleTest, PlainLinesWhenNotATerminal) {
   {
     FileDescriptor writer(ends[1]);
     LinuxConsole console(writer.get(), "xterm");
-    console.localPrintLine("Welcome \xb0\xb1\xb2");
-    console.localSetColours(12, 0);
-    console.localPrint("\x1b[2JChoice? 3");
-    console.localPrint("\x1d \x1d");
-    console.localPrint("4");
-    console.localPrintLine("");
-    console.localCursorRow(25);
-    console.localPrint("JOE CALLER");
-    console.localPadTo(28);
-    console.localPrint("Vorbeck");
-    console.localPadTo(40);
-    console.localPrintLine("10:00:00");
+    console.printLine("Welcome \xb0\xb1\xb2");
+    console.setColours(12, 0);
+    console.print("\x1b[2JChoice? 3");
+    console.print("\x1d \x1d");
+    console.print("4");
+    console.printLine("");
+    console.moveToRow(25);
+    console.print("JOE CALLER");
+    console.padTo(28);
+    console.print("Vorbeck");
+    console.padTo(40);
+    console.printLine("10:00:00");
     console.present();
-    console.localPrint("Bye");
+    console.print("Bye");
   }
   EXPECT_EQ(readAll(reader.get()),
             "Welcome ░▒▓\n"
@@ -66,8 +66,8 @@ TEST(LinuxConsoleTest, MutedPlainConsoleWritesNothing) {
     FileDescriptor writer(ends[1]);
     LinuxConsole console(writer.get(), "xterm");
     console.mute();
-    console.localPrintLine("for the caller only");
-    console.localPrint("open");
+    console.printLine("for the caller only");
+    console.print("open");
   }
   EXPECT_EQ(readAll(reader.get()), "");
 }
@@ -155,8 +155,8 @@ TEST_F(LinuxConsoleOnTerminalTest, RawWhileOpenAndGivenBackExactly) {
     EXPECT_EQ(raw.c_oflag & OPOST, 0u);
     EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
     EXPECT_EQ(raw.c_cc[VMIN], 1);
-    console.localCursorRow(1);
-    console.localPrintLine("hello \x1b[31m\xdb");
+    console.moveToRow(1);
+    console.printLine("hello \x1b[31m\xdb");
     console.present();
   }
   expectSettingsAsFound();
@@ -169,11 +169,11 @@ TEST_F(LinuxConsoleOnTerminalTest, RawWhileOpenAndGivenBackExactly) {
 
 TEST_F(LinuxConsoleOnTerminalTest, DrawsOnlyWhenPresentedAndOnlyChanges) {
   LinuxConsole console(pty_.slave(), "xterm");
-  console.localCursorRow(1);
-  console.localPrint("abc");
+  console.moveToRow(1);
+  console.print("abc");
   console.present();
   console.present();
-  console.localPrint("d");
+  console.print("d");
   console.present();
   const std::string bytes = drawn();
   EXPECT_EQ(bytes.find("\x1b[2J"), bytes.rfind("\x1b[2J"));
@@ -185,14 +185,14 @@ TEST_F(LinuxConsoleOnTerminalTest, DrawsOnlyWhenPresentedAndOnlyChanges) {
 TEST_F(LinuxConsoleOnTerminalTest, OutputThatKeepsComingIsDrawnEveryFewMilliseconds) {
   std::int64_t now = 1000;
   LinuxConsole console(pty_.slave(), "xterm", [&] { return now; });
-  console.localCursorRow(1);
-  console.localPrint("a");
+  console.moveToRow(1);
+  console.print("a");
   now += LinuxConsole::kDrawWhileBusyMillis - 1;
-  console.localPrint("b");
+  console.print("b");
   now += 1;
-  console.localPrint("c");
+  console.print("c");
   now += LinuxConsole::kDrawWhileBusyMillis - 1;
-  console.localPrint("d");
+  console.print("d");
   const std::string bytes = drawn();
   EXPECT_NE(bytes.find("abc"), std::string::npos) << bytes;
   EXPECT_EQ(bytes.find('d'), std::string::npos) << bytes;
@@ -205,7 +205,7 @@ TEST_F(LinuxConsoleOnTerminalTest, OutputThatKeepsComingIsDrawnEveryFewMilliseco
 TEST_F(LinuxConsoleOnTerminalTest, StartUpLinesStayWhereTheyAreWritten) {
   {
     LinuxConsole console(pty_.slave(), "xterm");
-    console.localPrintLine("Error 53: File not found (KVRN.CFG)");
+    console.printLine("Error 53: File not found (KVRN.CFG)");
     console.present();
   }
   expectSettingsAsFound();
@@ -215,9 +215,9 @@ TEST_F(LinuxConsoleOnTerminalTest, StartUpLinesStayWhereTheyAreWritten) {
 TEST_F(LinuxConsoleOnTerminalTest, StatusLineStartsTheScreen) {
   {
     LinuxConsole console(pty_.slave(), "xterm");
-    console.localPrintLine(" Local Mode");
-    console.localCursorRow(25);
-    console.localPrint("JOE CALLER");
+    console.printLine(" Local Mode");
+    console.moveToRow(25);
+    console.print("JOE CALLER");
     console.present();
   }
   const std::string bytes = drawn();
@@ -232,13 +232,13 @@ TEST_F(LinuxConsoleOnTerminalTest, PlainLinesForTerminalsOfUnknownType) {
   for (const char* type : {static_cast<const char*>(nullptr), "dumb", "hp2621"}) {
     {
       LinuxConsole console(pty_.slave(), type);
-      console.localPrintLine("Welcome");
-      console.localCursorRow(25);
-      console.localPrint("JOE CALLER");
-      console.localPadTo(28);
-      console.localPrintLine("Vorbeck");
+      console.printLine("Welcome");
+      console.moveToRow(25);
+      console.print("JOE CALLER");
+      console.padTo(28);
+      console.printLine("Vorbeck");
       console.present();
-      console.localPrint("Bye");
+      console.print("Bye");
     }
     expectSettingsAsFound();
   }
@@ -250,8 +250,8 @@ TEST_F(LinuxConsoleOnTerminalTest, PlainLinesForTerminalsOfUnknownType) {
 // the new window at once.
 TEST_F(LinuxConsoleOnTerminalTest, ResizeRedrawsAtOnce) {
   LinuxConsole console(pty_.slave(), "xterm");
-  console.localCursorRow(25);
-  console.localPrint("JOE CALLER");
+  console.moveToRow(25);
+  console.print("JOE CALLER");
   console.present();
   ASSERT_GE(console.pollDescriptor(), 0);
   pollfd entry{console.pollDescriptor(), POLLIN, 0};
@@ -274,7 +274,7 @@ TEST_F(LinuxConsoleOnTerminalTest, MutedConsoleWritesNothingButGivesTheSettingsB
   {
     LinuxConsole console(pty_.slave(), "xterm");
     console.mute();
-    console.localPrintLine("the caller's screen");
+    console.printLine("the caller's screen");
     console.present();
   }
   expectSettingsAsFound();
@@ -317,11 +317,11 @@ TEST_F(LinuxConsoleOnTerminalTest, TerminalThatWentAwayIsNoLongerWritten) {
   {
     LinuxConsole console(pty_.slave(), "xterm");
     pty_.closeMaster();
-    console.localPrintLine("meets the hang-up");
+    console.printLine("meets the hang-up");
     console.present();
     afterHangUp = writeCalls();
     for (int i = 0; i < 200; ++i) {
-      console.localPrintLine(std::string(80, '\xb2'));
+      console.printLine(std::string(80, '\xb2'));
       console.present();
     }
   }

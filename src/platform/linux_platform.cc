@@ -42,10 +42,10 @@ struct LinuxPlatform::Devices {
       : env(argc, argv),
         console(STDOUT_FILENO, std::getenv("TERM"), {}, env.wakeDescriptor()),
         keyboard(STDIN_FILENO),
-        serial({{STDIN_FILENO, STDOUT_FILENO}, [this] { onCallerOnOwnTerminal(); }}, &env,
-               env.wakeDescriptor()),
+        link({{STDIN_FILENO, STDOUT_FILENO}, [this] { onCallerOnOwnTerminal(); }}, &env,
+             env.wakeDescriptor()),
         runner(console, env),
-        clock({&keyboard, &serial, &console}, env.wakeDescriptor()),
+        clock({&keyboard, &link, &console}, env.wakeDescriptor()),
         systemLog(programName) {
     // A batch file that outlives the door is reported into the same logs.
     runner.keepForReports([this] {
@@ -65,7 +65,7 @@ struct LinuxPlatform::Devices {
   LinuxProgramEnv env;
   LinuxConsole console;
   LinuxKeyboard keyboard;
-  LinuxCallerLink serial;
+  LinuxCallerLink link;
   LinuxProgramRunner runner;
   LinuxFiles files;
   LinuxClock clock;
@@ -81,7 +81,7 @@ LinuxPlatform::~LinuxPlatform() = default;
 
 Platform LinuxPlatform::devices() {
   Devices& d = *devices_;
-  return Platform{d.serial, d.console, d.keyboard, d.clock,     d.files,
+  return Platform{d.link,   d.console, d.keyboard, d.clock,     d.files,
                   d.runner, d.env,     d.log,      d.systemLog, d.unsent};
 }
 

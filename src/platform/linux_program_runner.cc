@@ -603,14 +603,14 @@ void LinuxProgramRunner::take(std::string_view bytes, std::size_t linesKept, Pro
   const std::string_view all = text;
   for (std::size_t stop; (stop = text.find('\n', start)) != std::string::npos; start = stop + 1) {
     std::string_view line = all.substr(start, stop - start);
-    if (!discard_) console_.localPrintLine(cp437FromUtf8(line));
+    if (!discard_) console_.printLine(cp437FromUtf8(line));
     // A CR LF line end is one line end for the log.
     if (line.ends_with('\r')) line.remove_suffix(1);
     takeLine(cp437KeepingControls(line), true, linesKept, end);
   }
   if (start < text.size()) {
     const std::string_view rest = all.substr(start);
-    if (!discard_) console_.localPrint(cp437FromUtf8(rest));
+    if (!discard_) console_.print(cp437FromUtf8(rest));
     takeLine(cp437KeepingControls(rest), false, linesKept, end);
   }
 }

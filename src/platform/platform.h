@@ -16,7 +16,7 @@ namespace door {
 // The devices one visit runs on: the Linux ones in the programs, fakes in
 // the unit tests.
 struct Platform {
-  CallerLink& serial;
+  CallerLink& link;
   Console& console;
   Keyboard& keyboard;
   Clock& clock;

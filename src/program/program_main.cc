@@ -83,11 +83,11 @@ void reportFailedStart(const VariantProfile& profile, const std::vector<std::str
 // the visit log with its outcome.
 class NoConsole : public Console {
  public:
-  void localPrint(std::string_view) override {}
-  void localPrintLine(std::string_view) override {}
-  void localSetColours(int, int) override {}
-  void localCursorRow(int) override {}
-  void localPadTo(int) override {}
+  void print(std::string_view) override {}
+  void printLine(std::string_view) override {}
+  void setColours(int, int) override {}
+  void moveToRow(int) override {}
+  void padTo(int) override {}
 };
 
 // --resend needs no terminal (cron, a systemd timer): no console is set up

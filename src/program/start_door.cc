@@ -47,7 +47,7 @@ namespace {
 void closeLink(Door& door) {
   door.events.eventsStopped = true;
   try {
-    door.serial.serialClose();
+    door.link.close();
   } catch (...) {
   }
   try {

@@ -68,8 +68,8 @@ TEST(StartDoorTest, BrokenSetUpFilesEndTheDoorBeforeTheCallerHearsAnything) {
 
     EXPECT_EQ(startDoor(vorbeckProfile(), fake.devices()), 0) << c.name;
     EXPECT_EQ(fake.console.transcript, c.report.empty() ? "" : c.report + "\n") << c.name;
-    EXPECT_TRUE(fake.serial.openedWith.empty()) << c.name;
-    EXPECT_EQ(fake.serial.sent, "") << c.name;
+    EXPECT_TRUE(fake.link.openedWith.empty()) << c.name;
+    EXPECT_EQ(fake.link.sent, "") << c.name;
   }
 }
 
@@ -81,8 +81,8 @@ TEST(StartDoorTest, OpensTheLinkAtTheLockedRateWhenACallerIsOn) {
   fake.files.contents["caller.dat"] = std::string(18, ' ') + " 2400";
 
   EXPECT_EQ(startDoor(vorbeckProfile(), fake.devices()), 0);
-  EXPECT_EQ(fake.serial.openedWith, (std::vector<LineSettings>{{"COM1", 19200}}));
-  EXPECT_FALSE(fake.serial.isOpen);
+  EXPECT_EQ(fake.link.openedWith, (std::vector<LineSettings>{{"COM1", 19200}}));
+  EXPECT_FALSE(fake.link.isOpen);
 }
 
 TEST(StartDoorTest, Com0RunsLocallyAfterTheNotice) {
@@ -91,7 +91,7 @@ TEST(StartDoorTest, Com0RunsLocallyAfterTheNotice) {
   fake.files.contents["MAIN.MNU"] = kGoodMenu;
 
   EXPECT_EQ(startDoor(quandrelProfile(), fake.devices()), 0);
-  EXPECT_TRUE(fake.serial.openedWith.empty());
+  EXPECT_TRUE(fake.link.openedWith.empty());
   EXPECT_TRUE(fake.console.transcript.starts_with(" Local Mode\n"));
   EXPECT_TRUE(fake.files.exists("CALLER.DAT"));
 }
@@ -120,12 +120,12 @@ TEST(StartDoorTest, ADropFileWithNoMinutesLeftEndsTheVisitAfterItsFirstSecond) {
     EXPECT_EQ(startDoor(vorbeckProfile(), fake.devices()), 0);
     EXPECT_EQ(fake.clock.steadyMillis(), 1000);
     const std::string warning = "** YOU HAVE 0 MINUTES REMAINING!! **";
-    const std::size_t warned = fake.serial.sent.find(warning);
-    ASSERT_NE(warned, std::string::npos) << fake.serial.sent;
-    EXPECT_EQ(fake.serial.sent.find(warning, warned + 1), std::string::npos);
-    EXPECT_LT(fake.serial.sent.find('\n'), warned) << "after the first line";
-    EXPECT_NE(fake.serial.sent.find("Choice?"), std::string::npos) << "the whole main screen";
-    EXPECT_EQ(fake.serial.sent.find("Returning you"), std::string::npos);
+    const std::size_t warned = fake.link.sent.find(warning);
+    ASSERT_NE(warned, std::string::npos) << fake.link.sent;
+    EXPECT_EQ(fake.link.sent.find(warning, warned + 1), std::string::npos);
+    EXPECT_LT(fake.link.sent.find('\n'), warned) << "after the first line";
+    EXPECT_NE(fake.link.sent.find("Choice?"), std::string::npos) << "the whole main screen";
+    EXPECT_EQ(fake.link.sent.find("Returning you"), std::string::npos);
     EXPECT_TRUE(fake.console.transcript.ends_with(" User's Time Limit Has Ended!!\n"))
         << fake.console.transcript;
     EXPECT_EQ(fake.files.contents[c.name], c.bytes);

@@ -388,14 +388,14 @@ class DoorCheck {
                             plain(*read));
   }
 
-  bool callerOnOwnTerminal() { return portName_ && devices_.serial.isDoorsOwnTerminal(*portName_); }
+  bool callerOnOwnTerminal() { return portName_ && devices_.link.isDoorsOwnTerminal(*portName_); }
 
   void checkPort() {
     if (!portName_) {
       add(Verdict::missing, "port: not known, KVRN.CFG names none");
       return;
     }
-    port_ = devices_.serial.describePort(*portName_);
+    port_ = devices_.link.describePort(*portName_);
     std::string text = "port " + quoted(*portName_);
     if (!port_.device.empty() && port_.device != *portName_)
       text += " (" + plain(port_.device) + ")";
@@ -443,10 +443,10 @@ class DoorCheck {
   void checkMode() {
     if (!portName_) return;
     const std::string& portName = *portName_;
-    CallerLink& serial = devices_.serial;
-    const bool ownTerminal = serial.isDoorsOwnTerminal(portName);
+    CallerLink& link = devices_.link;
+    const bool ownTerminal = link.isDoorsOwnTerminal(portName);
     const LocalModeCauses causes =
-        localModeCauses(ownTerminal, ownTerminal || serial.carrierPresent(portName),
+        localModeCauses(ownTerminal, ownTerminal || link.carrierPresent(portName),
                         numberIn(baudText_).value_or(0), portName);
     std::vector<std::string> reasons;
     // COM0 never has carrier: the port is reason enough.

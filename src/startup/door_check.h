@@ -22,7 +22,7 @@ struct CheckLine {
 // without opening the link) and the rest of the machine.
 struct CheckDevices {
   Files& files;
-  CallerLink& serial;
+  CallerLink& link;
   SetupFacts& facts;
 };
 

@@ -106,11 +106,11 @@ struct DoorDirectory {
   std::vector<CheckLine> check() {
     const auto before = fake.files.contents;
     std::vector<CheckLine> lines =
-        checkDoorDirectory(vorbeckProfile(), arguments, {fake.files, fake.serial, facts});
+        checkDoorDirectory(vorbeckProfile(), arguments, {fake.files, fake.link, facts});
     // The check reads; it never makes, changes or removes a file.
     EXPECT_EQ(fake.files.contents, before);
-    EXPECT_TRUE(fake.serial.openedWith.empty());
-    EXPECT_EQ(fake.serial.sent, "");
+    EXPECT_TRUE(fake.link.openedWith.empty());
+    EXPECT_EQ(fake.link.sent, "");
     return lines;
   }
 
@@ -308,9 +308,9 @@ TEST(DoorCheckTest, EverySetUpMistakeIsCaughtOnItsLine) {
        Verdict::wrong, "Unknown option --dropfile"},
       {"a port that does not exist",
        [](DoorDirectory& t) {
-         t.fake.serial.port = {"/dev/ttyS1", PortFacts::Kind::missing, false, false,
-                               "No such file or directory"};
-         t.fake.serial.carrier = false;
+         t.fake.link.port = {"/dev/ttyS1", PortFacts::Kind::missing, false, false,
+                             "No such file or directory"};
+         t.fake.link.carrier = false;
        },
        "port", Verdict::wrong,
        "does not exist (No such file or directory); a visit runs in local mode; the port is COM0 "
@@ -319,22 +319,22 @@ TEST(DoorCheckTest, EverySetUpMistakeIsCaughtOnItsLine) {
       {"a port name in lower case, which names a file",
        [](DoorDirectory& t) {
          t.fake.files.contents["KVRN.CFG"] = "CALLER.DAT\r\ncom1\r\nExample BBS\r\n5\r\n30\r\n";
-         t.fake.serial.port = {"com1", PortFacts::Kind::missing, false, false,
-                               "No such file or directory"};
-         t.fake.serial.carrier = false;
+         t.fake.link.port = {"com1", PortFacts::Kind::missing, false, false,
+                             "No such file or directory"};
+         t.fake.link.carrier = false;
        },
        "port", Verdict::wrong, "local mode; write the port in capitals, COM1"},
       {"a port that is not a terminal",
        [](DoorDirectory& t) {
-         t.fake.serial.port = {"/dev/null", PortFacts::Kind::notTerminal, false, false, ""};
-         t.fake.serial.carrier = false;
+         t.fake.link.port = {"/dev/null", PortFacts::Kind::notTerminal, false, false, ""};
+         t.fake.link.carrier = false;
        },
        "port", Verdict::wrong, "is not a terminal"},
       {"a port the door may not open",
        [](DoorDirectory& t) {
-         t.fake.serial.port = {"/dev/ttyS1", PortFacts::Kind::unopenable, false, false,
-                               "Permission denied"};
-         t.fake.serial.carrier = false;
+         t.fake.link.port = {"/dev/ttyS1", PortFacts::Kind::unopenable, false, false,
+                             "Permission denied"};
+         t.fake.link.carrier = false;
        },
        "port", Verdict::wrong, "cannot be opened (Permission denied)"},
       {"a rate no serial port takes",
@@ -439,18 +439,18 @@ TEST(DoorCheckTest, ModeLineGivesTheVisitsDecisionAndEveryReasonForLocalMode) {
     std::function<void(DoorDirectory&)> make;
     const char* says;
   } cases[] = {
-      {"no carrier", [](DoorDirectory& t) { t.fake.serial.carrier = false; },
+      {"no carrier", [](DoorDirectory& t) { t.fake.link.carrier = false; },
        "mode: local, nothing goes to the port: no carrier on \"COM2\""},
       {"COM0",
        [](DoorDirectory& t) {
          t.fake.files.contents["KVRN.CFG"] = "CALLER.DAT\r\nCOM0\r\nExample BBS\r\n5\r\n30\r\n";
-         t.fake.serial.port = {"", PortFacts::Kind::none, false, false, ""};
+         t.fake.link.port = {"", PortFacts::Kind::none, false, false, ""};
        },
        "mode: local, nothing goes to the port: the port is COM0"},
       {"a local log-on and no carrier",
        [](DoorDirectory& t) {
          t.fake.files.contents["CALLER.DAT"] = callerRecord("LOCAL");
-         t.fake.serial.carrier = false;
+         t.fake.link.carrier = false;
        },
        "mode: local, nothing goes to the port: no carrier on \"COM2\"; the drop file's local "
        "log-on (rate LOCAL)"},
@@ -461,8 +461,8 @@ TEST(DoorCheckTest, ModeLineGivesTheVisitsDecisionAndEveryReasonForLocalMode) {
        [](DoorDirectory& t) {
          t.fake.files.contents["DOOR32.SYS"] = door32("0");
          t.arguments.push_back("--drop-file=DOOR32.SYS");
-         t.fake.serial.ownTerminalPort = "COM2";
-         t.fake.serial.carrier = false;
+         t.fake.link.ownTerminalPort = "COM2";
+         t.fake.link.carrier = false;
        },
        "mode: remote, the caller gets the visit on the door's own terminal, no operator's "
        "screen"},
@@ -591,7 +591,7 @@ TEST(DoorCheckTest, OperatorsScreenIsNamedOnlyWhereTheVisitWritesIt) {
     SCOPED_TRACE(c.setUp);
     DoorDirectory directory;
     directory.fake.files.contents["CALLER.DAT"].replace(0, 2, c.displayFlag);
-    if (c.ownTerminal) directory.fake.serial.ownTerminalPort = "COM2";
+    if (c.ownTerminal) directory.fake.link.ownTerminalPort = "COM2";
     const std::vector<CheckLine> lines = directory.check();
     const std::string dropFile = lineOf(lines, "drop file").text;
     EXPECT_EQ(dropFile.find("the operator's screen shows the visit") != std::string::npos,
@@ -636,7 +636,7 @@ TEST(CheckReportTest, AFailureOnTheWayEndsWithOneReportLineAndStatusOne) {
     const int status = runTrapped(
         [&] {
           return printCheck(vorbeckProfile(), directory.arguments,
-                            {directory.fake.files, directory.fake.serial, directory.facts},
+                            {directory.fake.files, directory.fake.link, directory.facts},
                             [&](const std::string& text) {
                               printed += text;
                               return true;
@@ -651,7 +651,7 @@ TEST(CheckReportTest, AFailureOnTheWayEndsWithOneReportLineAndStatusOne) {
 
 TEST(CheckReportTest, TheReportIsPrintedOnceOrTheCheckFails) {
   DoorDirectory directory;
-  const CheckDevices devices{directory.fake.files, directory.fake.serial, directory.facts};
+  const CheckDevices devices{directory.fake.files, directory.fake.link, directory.facts};
   std::string printed;
   EXPECT_EQ(printCheck(vorbeckProfile(), directory.arguments, devices,
                        [&](const std::string& text) {

@@ -130,8 +130,8 @@ DoorOptions readDoorOptions(Door& door) {
     return parseDoorOptions(arguments);
   } catch (const OptionError& error) {
     door.events.eventsStopped = true;
-    door.console.localSetColours(7, 0);
-    door.console.localPrintLine(error.what());
+    door.console.setColours(7, 0);
+    door.console.printLine(error.what());
     reportToSystemLog(door, SystemLog::Priority::error,
                       std::string("start-up ended: ") + error.what() + doorDirectoryForLog(door));
     // The visit log the arguments name has the end all the same.

@@ -128,7 +128,7 @@ TEST(DoorOptionsTest, AnOptionErrorEndsTheDoorBeforeAnythingIsRead) {
     EXPECT_EQ(fake.systemLog.texts(),
               std::vector<std::string>{"start-up ended: " + error + "; door directory /srv/door"});
     EXPECT_EQ(fake.log.lines, c.logged);
-    EXPECT_TRUE(fake.serial.openedWith.empty());
+    EXPECT_TRUE(fake.link.openedWith.empty());
     EXPECT_FALSE(fake.files.exists("CALLER.DAT"));
   }
 }
@@ -157,7 +157,7 @@ TEST(DoorOptionsTest, TheDropFileOptionTakesThePlaceOfTheConfiguredOne) {
   fake.files.contents["/sbbs/ctrl/node1/CALLER.DAT"] = std::string(18, ' ') + " 2400";
 
   EXPECT_EQ(startDoor(vorbeckProfile(), fake.devices()), 0);
-  EXPECT_EQ(fake.serial.openedWith, (std::vector<LineSettings>{{"COM1", 2400}}));
+  EXPECT_EQ(fake.link.openedWith, (std::vector<LineSettings>{{"COM1", 2400}}));
   EXPECT_FALSE(fake.files.exists("CONFIGURED.DAT"));
 }
 

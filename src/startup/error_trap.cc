@@ -82,8 +82,8 @@ void onRuntimeError(Door& door, const RuntimeError& error) {
                           " ended by " + reason + (started ? "" : doorDirectoryForLog(door)));
   }
   if (error.code() != kDeviceIoError && error.code() != kOverflow) {
-    door.console.localSetColours(7, 0);
-    door.console.localPrintLine(errorReport(error));
+    door.console.setColours(7, 0);
+    door.console.printLine(errorReport(error));
   }
   endDoor(door);
 }

@@ -62,7 +62,7 @@ TEST(ErrorTrapTest, DeviceErrorsAndOverflowsEndSilently) {
 // Once the visit runs, the caller's name and the node say whose visit it was.
 TEST(ErrorTrapTest, SystemLogNamesTheVisitsCallerAndNode) {
   FakePlatform fake;
-  fake.serial.carrier = true;
+  fake.link.carrier = true;
   AssembledDoor assembled{vorbeckProfile(), fake.devices()};
   Door& door = assembled.door;
   // The visit clock has started the visit's seconds.

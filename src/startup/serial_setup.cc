@@ -48,7 +48,7 @@ std::string unaskedLocalModeReason(Door& door, const LocalModeCauses& causes) {
     reason += (reason.empty() ? "" : "; ") + part;
   };
   if (causes.noCarrier) {
-    const PortFacts facts = door.serial.describePort(s.config.portName);
+    const PortFacts facts = door.link.describePort(s.config.portName);
     const std::string port = withControlsEscaped(portLabel(s.config.portName, facts));
     const std::string problem = portProblem(facts);
     add(problem.empty() ? "no carrier on " + port : port + " " + withControlsEscaped(problem));
@@ -67,7 +67,7 @@ std::string unaskedLocalModeReason(Door& door, const LocalModeCauses& causes) {
 // told too.
 void tellLocalModeReason(Door& door, const std::string& reason) {
   door.keyboard.startReading();
-  door.console.localPrintLine(" Local Mode: " + reason);
+  door.console.printLine(" Local Mode: " + reason);
   door.state.localModeReason = utf8FromCp437(reason);
   reportToSystemLog(door, SystemLog::Priority::warning,
                     "local mode in " + withControlsEscaped(door.files.directoryName()) + ": " +
@@ -102,7 +102,7 @@ LocalModeCauses localModeCauses(bool ownTerminal, bool carrier, float rate,
 ModeDecision decideLocalMode(Door& door) {
   const DoorState& state = door.state;
   ModeDecision mode;
-  mode.ownTerminal = door.serial.isDoorsOwnTerminal(state.config.portName);
+  mode.ownTerminal = door.link.isDoorsOwnTerminal(state.config.portName);
   mode.causes = localModeCauses(mode.ownTerminal, mode.ownTerminal || carrierPresent(door),
                                 numericValue(state.caller.baudText), state.config.portName);
   mode.local = mode.causes.any();
@@ -118,14 +118,13 @@ void beginMode(Door& door, const ModeDecision& mode) {
   }
   if (mode.causes.com0) {
     door.keyboard.startReading();
-    door.console.localPrintLine(" Local Mode");
+    door.console.printLine(" Local Mode");
     pauseServingEvents(door, kLocalNoticeMillis);
   }
   if (!mode.local) {
-    door.serial.serialClose();
-    door.serial.serialOpen({state.config.portName,
-                            rateToSet(state.caller.baudText, mode.ownTerminal),
-                            state.options.utf8});
+    door.link.close();
+    door.link.open({state.config.portName, rateToSet(state.caller.baudText, mode.ownTerminal),
+                    state.options.utf8});
   }
   door.keyboard.startReading();
 }

@@ -35,7 +35,7 @@ class SerialSetupTest : public ::testing::Test {
   void setUp(const std::string& portName, const std::string& baudText, bool carrier) {
     door.state.config.portName = portName;
     door.state.caller.baudText = baudText;
-    fake.serial.carrier = carrier;
+    fake.link.carrier = carrier;
   }
 
   FakePlatform fake;
@@ -47,7 +47,7 @@ TEST_F(SerialSetupTest, TheCarrierWatchedIsThatOfThePortAsWritten) {
   for (const std::string portName : {"COM1", "COM2", "COM0", "com1", "COM1 ", "/dev/ttyUSB0"}) {
     setUp(portName, " 2400", true);
     carrierPresent(door);
-    EXPECT_EQ(fake.serial.carrierQueries.back(), portName);
+    EXPECT_EQ(fake.link.carrierQueries.back(), portName);
   }
 }
 
@@ -58,7 +58,7 @@ TEST_F(SerialSetupTest, CarrierIsAskedOfEachPortKvrnCfgNames) {
   EXPECT_TRUE(carrierPresent(door));
   setUp("com1", " 2400", true);
   EXPECT_TRUE(carrierPresent(door));
-  EXPECT_EQ(fake.serial.carrierQueries, (std::vector<std::string>{"COM1", "COM2", "com1"}));
+  EXPECT_EQ(fake.link.carrierQueries, (std::vector<std::string>{"COM1", "COM2", "com1"}));
 }
 
 TEST_F(SerialSetupTest, DecidesTheModeAndOpensTheLinkWhenRemote) {
@@ -108,19 +108,19 @@ TEST_F(SerialSetupTest, DecidesTheModeAndOpensTheLinkWhenRemote) {
     Door& visit = assembledVisit.door;
     visit.state.config.portName = c.portName;
     visit.state.caller.baudText = c.baudText;
-    fresh.serial.carrier = c.carrier;
-    if (c.ownTerminal) fresh.serial.ownTerminalPort = c.portName;
+    fresh.link.carrier = c.carrier;
+    if (c.ownTerminal) fresh.link.ownTerminalPort = c.portName;
     // Deciding asks the link and changes nothing; the mode begins once
     // start-up has stored it.
     const ModeDecision mode = decideLocalMode(visit);
     EXPECT_EQ(mode.local, c.localMode) << c.name;
-    EXPECT_TRUE(fresh.serial.openedWith.empty()) << c.name;
+    EXPECT_TRUE(fresh.link.openedWith.empty()) << c.name;
     EXPECT_EQ(fresh.console.transcript, "") << c.name;
     visit.state.localMode = mode.local;
     beginMode(visit, mode);
     const std::vector<LineSettings> opened =
         c.opened ? std::vector{*c.opened} : std::vector<LineSettings>{};
-    EXPECT_EQ(fresh.serial.openedWith, opened) << c.name;
+    EXPECT_EQ(fresh.link.openedWith, opened) << c.name;
     EXPECT_EQ(visit.state.caller.baudText, c.baudText)
         << c.name << ": the batch file gets it as read";
     EXPECT_EQ(fresh.console.transcript, c.told.empty() ? "" : " Local Mode: " + c.told + "\n")
@@ -142,7 +142,7 @@ TEST_F(SerialSetupTest, TheUtf8OptionGoesToTheLine) {
     visit.state.config.portName = "COM2";
     visit.state.caller.baudText = "2400 ";
     enterMode(visit);
-    EXPECT_EQ(fresh.serial.openedWith, (std::vector<LineSettings>{{"COM2", 2400, utf8}}));
+    EXPECT_EQ(fresh.link.openedWith, (std::vector<LineSettings>{{"COM2", 2400, utf8}}));
   }
 }
 
@@ -181,7 +181,7 @@ TEST_F(SerialSetupTest, Com0ShowsTheNoticeAndPausesInLocalMode) {
   setUp("COM0", " 2400", true);
   EXPECT_TRUE(enterMode(door));
   EXPECT_EQ(fake.console.transcript, " Local Mode\n");
-  EXPECT_TRUE(fake.serial.openedWith.empty());
+  EXPECT_TRUE(fake.link.openedWith.empty());
   // A real pause of about a second, spent waiting rather than counting.
   EXPECT_GE(fake.clock.steadyMillis(), 500);
   EXPECT_LE(fake.clock.steadyMillis(), 3000);
@@ -226,12 +226,12 @@ TEST_F(SerialSetupTest, AnUnusablePortIsNamedForTheOperator) {
     Door& visit = assembledVisit.door;
     visit.state.config.portName = c.portName;
     visit.state.caller.baudText = "2400 ";
-    fresh.serial.carrier = false;
-    fresh.serial.port = c.facts;
+    fresh.link.carrier = false;
+    fresh.link.port = c.facts;
     EXPECT_TRUE(enterMode(visit)) << c.portName;
-    EXPECT_TRUE(fresh.serial.openedWith.empty()) << c.portName;
+    EXPECT_TRUE(fresh.link.openedWith.empty()) << c.portName;
     EXPECT_EQ(fresh.console.transcript, c.shown) << c.portName;
-    EXPECT_EQ(fresh.serial.sent, "");
+    EXPECT_EQ(fresh.link.sent, "");
     EXPECT_GE(fresh.clock.steadyMillis(), 500) << "the COM0 notice's pause";
   }
 }
@@ -263,7 +263,7 @@ TEST_F(SerialSetupTest, F8DuringTheLocalPauseLeavesTheDoor) {
 TEST_F(SerialSetupTest, ARefusedOpenIsARuntimeError) {
   class RefusingLink : public fakes::FakeCallerLink {
    public:
-    void serialOpen(const LineSettings&) override { throw RuntimeError(kBadFileName); }
+    void open(const LineSettings&) override { throw RuntimeError(kBadFileName); }
   } refusing;
   FakePlatform base;
   Platform devices = base.devices();
@@ -281,18 +281,18 @@ TEST_F(SerialSetupTest, WatchCarrierEndsTheVisitSilentlyWhenTheCallerHangsUp) {
   setUp("COM1", "2400", true);
   enterMode(door);
   watchCarrier(door);
-  fake.serial.carrier = false;
+  fake.link.carrier = false;
   EXPECT_THROW(watchCarrier(door), DoorEnded);
-  EXPECT_EQ(fake.serial.sent, "");
+  EXPECT_EQ(fake.link.sent, "");
   EXPECT_EQ(fake.console.transcript, "");
 }
 
 TEST_F(SerialSetupTest, WatchCarrierIgnoresTheLineInLocalMode) {
   setUp("COM1", "2400", false);
   ASSERT_TRUE(enterMode(door));
-  const std::size_t queries = fake.serial.carrierQueries.size();
+  const std::size_t queries = fake.link.carrierQueries.size();
   watchCarrier(door);
-  EXPECT_EQ(fake.serial.carrierQueries.size(), queries);
+  EXPECT_EQ(fake.link.carrierQueries.size(), queries);
 }
 
 }  // namespace

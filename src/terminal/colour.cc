@@ -72,8 +72,8 @@ Colour setColour(Door& door, Colour colour) {
     t.shownSequence = AnsiSequence(colour.number).text();
     t.shownColour = colour;
   }
-  door.console.localSetColours(t.shownAttribute, kBlackBackground);
-  if (!door.state.localMode) door.serial.serialWrite(t.shownSequence);
+  door.console.setColours(t.shownAttribute, kBlackBackground);
+  if (!door.state.localMode) door.link.write(t.shownSequence);
   return colour;
 }
 

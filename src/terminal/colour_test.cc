@@ -33,7 +33,7 @@ TEST(ColourTest, ColourNumbersTheDoorUses) {
     setCurrentColour(f);
     EXPECT_EQ(f.fake.console.foreground(), c.attribute) << "colour " << c.colour;
     EXPECT_EQ(f.fake.console.background(), 0);
-    EXPECT_EQ(f.fake.serial.sent, c.sequence) << "colour " << c.colour;
+    EXPECT_EQ(f.fake.link.sent, c.sequence) << "colour " << c.colour;
     EXPECT_EQ(f.door.terminal.currentColour.number, c.colourAfter);
   }
 }
@@ -42,7 +42,7 @@ TEST(ColourTest, LocalModeSendsNothingButSetsTheLocalColour) {
   DoorFixture f({.local = true});
   f.door.terminal.currentColour = Colour{9};
   setCurrentColour(f);
-  EXPECT_EQ(f.fake.serial.sent, "");
+  EXPECT_EQ(f.fake.link.sent, "");
   EXPECT_EQ(f.fake.console.foreground(), 12);
 }
 
@@ -50,7 +50,7 @@ TEST(ColourTest, IndexOutsideTheTableIsHeldToItsEnds) {
   DoorFixture f({.local = true});
   for (const auto& [colour, attribute] :
        {std::pair{40.0f, 0}, {31.4f, 0}, {-3.0f, 0}, {25.4f, 28}, {8.6f, 12}}) {
-    f.fake.console.localSetColours(5, 0);
+    f.fake.console.setColours(5, 0);
     f.door.terminal.currentColour = Colour{colour};
     setCurrentColour(f);
     EXPECT_EQ(f.fake.console.foreground(), attribute) << "colour " << colour;

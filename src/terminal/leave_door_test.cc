@@ -37,7 +37,7 @@ TEST(LeaveDoorTest, GoodbyeThenThreeSeconds) {
     f.door.state.config.bbsName = c.bbsName;
     armTimer(f.door, 1, onClockTick);
     EXPECT_TRUE(f.ends([&] { leaveDoor(f.door); }));
-    EXPECT_EQ(f.fake.serial.sent, c.sent);
+    EXPECT_EQ(f.fake.link.sent, c.sent);
     EXPECT_EQ(f.fake.clock.steadyMillis(), 3000);
     EXPECT_FALSE(f.door.events.timerOn);
   }
@@ -47,7 +47,7 @@ TEST(LeaveDoorTest, LocalModeShowsTheGoodbyeLocallyAndStillWaits) {
   DoorFixture f({.local = true});
   EXPECT_TRUE(f.ends([&] { leaveDoor(f.door); }));
   EXPECT_EQ(f.fake.console.transcript, kGoodbye + "Example BBS\n");
-  EXPECT_EQ(f.fake.serial.sent, "");
+  EXPECT_EQ(f.fake.link.sent, "");
   EXPECT_EQ(f.fake.clock.steadyMillis(), 3000);
 }
 
@@ -56,14 +56,14 @@ TEST(LeaveDoorTest, WaitServesNoTimeChecks) {
   DoorFixture f({.ansi = false, .allowedMinutes = 3});
   armTimer(f.door, 1, onClockTick);
   EXPECT_TRUE(f.ends([&] { leaveDoor(f.door); }));
-  EXPECT_EQ(f.fake.serial.sent, kGoodbye + "Example BBS\r\n");
+  EXPECT_EQ(f.fake.link.sent, kGoodbye + "Example BBS\r\n");
 }
 
 TEST(LeaveDoorTest, TimeOverWhenTheGoodbyeGoesOutEndsWithoutTheWait) {
   DoorFixture f({.ansi = false, .allowedMinutes = 1});
   f.fake.clock.advance(61'000);
   EXPECT_TRUE(f.ends([&] { leaveDoor(f.door); }));
-  EXPECT_EQ(f.fake.serial.sent, kGoodbye + "Example BBS\r\n");
+  EXPECT_EQ(f.fake.link.sent, kGoodbye + "Example BBS\r\n");
   EXPECT_EQ(f.fake.console.transcript, " User's Time Limit Has Ended!!\n");
   EXPECT_EQ(f.fake.clock.steadyMillis(), 61'000);
 }
@@ -98,7 +98,7 @@ TEST(LeaveDoorTest, F8PressesInTheGoodbyeAndWhileTyping) {
       }
     }
     EXPECT_TRUE(f.ends([&] { c.action(f.door); }));
-    EXPECT_EQ(f.fake.serial.sent, c.sent);
+    EXPECT_EQ(f.fake.link.sent, c.sent);
     EXPECT_EQ(f.fake.clock.steadyMillis(), c.endMillis);
   }
 }

@@ -49,10 +49,10 @@ std::string takeKey(Door& door, bool& tookByte) {
   std::string key = door.keyboard.keyboardPoll();
   if (!key.empty()) return key;
   CallerInput& caller = door.terminal.callerInput;
-  if (!caller.ready() && !door.state.localMode && door.serial.serialInputReady()) {
+  if (!caller.ready() && !door.state.localMode && door.link.hasInput()) {
     // A link that speaks UTF-8 to the caller has turned it into code page
     // 437 already.
-    caller.feed(door.serial.serialReadChar(), !door.state.options.utf8);
+    caller.feed(door.link.readByte(), !door.state.options.utf8);
     tookByte = true;
   }
   if (caller.ready()) return std::string(1, caller.take());
@@ -77,8 +77,8 @@ KeyKind classify(const std::string& key) {
 void echoAndStore(Door& door, std::string& line, const std::string& key) {
   // The echo comes first: a character typed into a full line is seen but
   // not kept.
-  if (localCopyWanted(door.state)) door.console.localPrint(key);
-  if (!door.state.localMode) door.serial.serialWrite(key);
+  if (localCopyWanted(door.state)) door.console.print(key);
+  if (!door.state.localMode) door.link.write(key);
   if (line.size() >= kLineLimit) return;
   line += key;
   door.terminal.answerOpen = true;
@@ -89,8 +89,8 @@ void erase(Door& door, std::string& line) {
   if (line.empty()) return;
   line.pop_back();
   // The local screen takes back only what it was shown.
-  if (localCopyWanted(door.state)) door.console.localPrint(kLocalErase);
-  if (!door.state.localMode) door.serial.serialWrite(kRemoteErase);
+  if (localCopyWanted(door.state)) door.console.print(kLocalErase);
+  if (!door.state.localMode) door.link.write(kRemoteErase);
 }
 
 // "a;b;c" keeps "a" as this line and queues "b" CR "c" CR for the next ones.

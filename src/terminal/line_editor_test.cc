@@ -116,13 +116,13 @@ TEST(LineEditorTest, TypingEchoesAndAnswers) {
     SCOPED_TRACE(c.name);
     DoorFixture f(c.visit);
     // Even a line that happens to be open is left alone in local mode.
-    if (c.visit.local) f.fake.serial.isOpen = true;
-    f.fake.console.localPrint(c.before);
+    if (c.visit.local) f.fake.link.isOpen = true;
+    f.fake.console.print(c.before);
     f.door.terminal.typeAhead = c.typeAhead;
     f.fake.keyboard.type(c.keyboard);
-    f.fake.serial.feed(c.fromLine);
+    f.fake.link.feed(c.fromLine);
     for (const std::string& answer : c.answers) EXPECT_EQ(editLine(f.door), answer);
-    EXPECT_EQ(f.fake.serial.sent, c.sent);
+    EXPECT_EQ(f.fake.link.sent, c.sent);
     EXPECT_EQ(f.fake.console.transcript, c.transcript);
     if (!c.row1.empty()) {
       EXPECT_EQ(f.fake.console.rowText(1).substr(0, c.row1.size()), c.row1);
@@ -154,7 +154,7 @@ TEST(LineEditorTest, WhichKeysAreKept) {
     f.fake.keyboard.keys.push_back(c.key);
     f.fake.keyboard.type("\r");
     EXPECT_EQ(editLine(f.door), c.kept ? c.key : "") << "code " << int(c.key[0]);
-    EXPECT_EQ(f.fake.serial.sent, (c.kept ? c.key : "") + "\r\n") << "code " << int(c.key[0]);
+    EXPECT_EQ(f.fake.link.sent, (c.kept ? c.key : "") + "\r\n") << "code " << int(c.key[0]);
   }
 }
 
@@ -184,14 +184,14 @@ TEST(LineEditorTest, WhatTheCallersBytesMake) {
   for (const Case& c : cases) {
     DoorFixture f(mirrored());
     f.door.state.options.utf8 = c.utf8Link;
-    f.fake.serial.feed(c.sent);
+    f.fake.link.feed(c.sent);
     std::string echo;
     for (const std::string& line : c.lines) {
       EXPECT_EQ(editLine(f.door), line) << c.name;
       echo += line + "\r\n";
     }
-    EXPECT_EQ(f.fake.serial.sent, echo) << c.name;
-    EXPECT_TRUE(f.fake.serial.incoming.empty()) << c.name;
+    EXPECT_EQ(f.fake.link.sent, echo) << c.name;
+    EXPECT_TRUE(f.fake.link.incoming.empty()) << c.name;
   }
 }
 
@@ -234,7 +234,7 @@ TEST(LineEditorTest, QueueIsBounded) {
 
 TEST(LineEditorTest, CharactersArrivingLaterAreTaken) {
   DoorFixture f({.ansi = false});
-  f.fake.clock.at(2500, [&] { f.fake.serial.feed("hi\r"); });
+  f.fake.clock.at(2500, [&] { f.fake.link.feed("hi\r"); });
   EXPECT_EQ(editLine(f.door), "hi");
   EXPECT_EQ(f.fake.clock.steadyMillis(), 2500);
 }
@@ -253,18 +253,18 @@ TEST(LineEditorTest, LostCarrierEndsTheVisit) {
   };
   for (const Case& c : cases) {
     DoorFixture f({.ansi = false});
-    f.fake.serial.carrier = false;
+    f.fake.link.carrier = false;
     f.door.terminal.typeAhead = c.typeAhead;
     f.fake.keyboard.type(c.typed);
     EXPECT_TRUE(f.ends([&] { editLine(f.door); }));
-    EXPECT_EQ(f.fake.serial.sent, c.sent);
+    EXPECT_EQ(f.fake.link.sent, c.sent);
   }
 }
 
 TEST(LineEditorTest, ReceiveFaultIsADeviceError) {
   DoorFixture f({.ansi = false});
-  f.fake.serial.feed("x");
-  f.fake.serial.failNextRead = true;
+  f.fake.link.feed("x");
+  f.fake.link.failNextRead = true;
   EXPECT_EQ(raisedBy([&] { editLine(f.door); }).code, kDeviceIoError);
 }
 
@@ -284,9 +284,9 @@ TEST(LineEditorTest, IdleLimitEndsARemoteVisit) {
     DoorFixture f({.ansi = false, .idleLimitText = c.limit});
     f.fake.clock.at(c.messageAtMillis / 2000 * 1000, [&] { f.fake.keyboard.type("ab"); });
     EXPECT_TRUE(f.ends([&] { editLine(f.door); })) << c.limit;
-    EXPECT_EQ(f.fake.serial.sent, c.echo + "NO INPUT IN " + c.limit +
-                                      " MINUTES! YOU'RE LOGGED OFF!\r\n"
-                                      "         Vorbeck Returning you to the Example BBS\r\n")
+    EXPECT_EQ(f.fake.link.sent, c.echo + "NO INPUT IN " + c.limit +
+                                    " MINUTES! YOU'RE LOGGED OFF!\r\n"
+                                    "         Vorbeck Returning you to the Example BBS\r\n")
         << c.limit;
     EXPECT_EQ(f.fake.clock.steadyMillis(), c.messageAtMillis + 3000) << c.limit;
     // Blocked between passes instead of spinning.
@@ -299,7 +299,7 @@ TEST(LineEditorTest, IdleLimitEndsARemoteVisit) {
 TEST(LineEditorTest, IdleLimitBeyondAnyNumberIsAnOverflowAtTheFirstLine) {
   DoorFixture f({.ansi = false, .idleLimitText = "1E39"});
   EXPECT_EQ(raisedBy([&] { editLine(f.door); }).code, kOverflow);
-  EXPECT_EQ(f.fake.serial.sent, "");
+  EXPECT_EQ(f.fake.link.sent, "");
 }
 
 TEST(LineEditorTest, LocalModeWaitsWithoutLimit) {
@@ -342,7 +342,7 @@ TEST(LineEditorTest, KeyboardAtItsEndEndsALocalVisit) {
 
   DoorFixture remote({.ansi = false});
   remote.fake.keyboard.atEnd = true;
-  remote.fake.clock.at(2000, [&] { remote.fake.serial.feed("s\r"); });
+  remote.fake.clock.at(2000, [&] { remote.fake.link.feed("s\r"); });
   EXPECT_EQ(editLine(remote.door), "s");
 }
 

@@ -17,20 +17,20 @@ constexpr std::string_view kAnsiReset = "\x1b[0m";
 // CR, the reset for an ANSI caller, then LF: the end of every line on the
 // caller's side, handed to the link in one piece.
 void writeLineEnd(Door& door) {
-  door.serial.serialWrite(door.terminal.ansiOn ? std::string_view("\r\x1b[0m\n") : "\r\n");
+  door.link.write(door.terminal.ansiOn ? std::string_view("\r\x1b[0m\n") : "\r\n");
 }
 
 void writeOpen(Door& door, std::string_view text) {
-  if (localCopyWanted(door.state)) door.console.localPrint(text);
+  if (localCopyWanted(door.state)) door.console.print(text);
   if (door.state.localMode) return;
-  door.serial.serialWrite(text);
-  if (door.terminal.ansiOn) door.serial.serialWrite(kAnsiReset);
+  door.link.write(text);
+  if (door.terminal.ansiOn) door.link.write(kAnsiReset);
 }
 
 void writeLine(Door& door, std::string_view text) {
-  if (localCopyWanted(door.state)) door.console.localPrintLine(text);
+  if (localCopyWanted(door.state)) door.console.printLine(text);
   if (door.state.localMode) return;
-  door.serial.serialWrite(text);
+  door.link.write(text);
   writeLineEnd(door);
 }
 

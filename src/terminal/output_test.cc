@@ -50,11 +50,11 @@ TEST(OutputTest, BytesOnTheSerialLine) {
         editLine(f.door);
         break;
     }
-    EXPECT_EQ(f.fake.serial.sent, c.bytes) << "text '" << c.text << "' ansi " << c.ansi;
+    EXPECT_EQ(f.fake.link.sent, c.bytes) << "text '" << c.text << "' ansi " << c.ansi;
     // The next line goes out as a line, whatever form came before it.
     printLine(f.door, "next", Colour{3});
     const std::string next = c.ansi ? "\x1b[33;40mnext\r\x1b[0m\n" : "next\r\n";
-    EXPECT_EQ(f.fake.serial.sent, c.bytes + next) << "text '" << c.text << "' ansi " << c.ansi;
+    EXPECT_EQ(f.fake.link.sent, c.bytes + next) << "text '" << c.text << "' ansi " << c.ansi;
   }
 }
 
@@ -78,7 +78,7 @@ TEST(OutputTest, LocalCopyRule) {
         << "local " << c.local << " display " << c.display;
     printLine(f.door, "hello");
     EXPECT_EQ(f.fake.console.transcript, c.copy ? "hello\n" : "");
-    EXPECT_EQ(f.fake.serial.sent, c.local ? "" : "hello\r\n");
+    EXPECT_EQ(f.fake.link.sent, c.local ? "" : "hello\r\n");
   }
 }
 
@@ -87,7 +87,7 @@ TEST(OutputTest, PromptAndAnswerShareOneLineAtBothEnds) {
   printPrompt(f.door, "Choice: ", f.door.terminal.currentColour);
   f.fake.keyboard.type("4\r");
   editLine(f.door);
-  EXPECT_EQ(f.fake.serial.sent, "Choice: 4\r\n");
+  EXPECT_EQ(f.fake.link.sent, "Choice: 4\r\n");
   EXPECT_EQ(f.fake.console.transcript, "Choice: 4\n");
   EXPECT_EQ(f.fake.console.rowText(1).substr(0, 10), "Choice: 4 ");
   EXPECT_EQ(f.fake.console.cursorRow(), 2);
@@ -103,7 +103,7 @@ TEST(OutputTest, AnsiCallerWithoutLocalCopyStillChangesTheLocalColour) {
 
 TEST(OutputTest, PlainCallerKeepsTheLocalColour) {
   DoorFixture f({.local = true, .ansi = false});
-  f.fake.console.localSetColours(7, 0);
+  f.fake.console.setColours(7, 0);
   f.door.terminal.currentColour = Colour{1};
   printLine(f.door, "grey");
   EXPECT_EQ(f.fake.console.cell(1, 1).foreground, 7);
@@ -112,10 +112,10 @@ TEST(OutputTest, PlainCallerKeepsTheLocalColour) {
 TEST(OutputTest, CarrierIsLookedAtAfterEverySerialText) {
   for (bool open : {false, true}) {
     DoorFixture f({.ansi = false});
-    f.fake.serial.carrier = false;
+    f.fake.link.carrier = false;
     EXPECT_TRUE(
         f.ends([&] { open ? printPrompt(f.door, "bye", Colour{7}) : printLine(f.door, "bye"); }));
-    EXPECT_EQ(f.fake.serial.sent, open ? "bye" : "bye\r\n");
+    EXPECT_EQ(f.fake.link.sent, open ? "bye" : "bye\r\n");
   }
 }
 
@@ -124,23 +124,23 @@ TEST(OutputTest, CarrierIsLookedAtAfterEverySerialText) {
 TEST(OutputTest, CarrierIsNotAskedWhileTheLinkVouchesForIt) {
   DoorFixture f({.ansi = false});
   const std::int64_t start = f.fake.clock.steadyMillis();
-  f.fake.serial.carrierSure = start + 50;
+  f.fake.link.carrierSure = start + 50;
   const auto queriesAfterLines = [&](int lines) {
     for (int i = 0; i < lines; ++i) printLine(f.door, "line");
-    return f.fake.serial.carrierQueries.size();
+    return f.fake.link.carrierQueries.size();
   };
   const std::size_t first = queriesAfterLines(1);
   EXPECT_EQ(queriesAfterLines(3), first);
   f.fake.clock.advance(50);
   EXPECT_EQ(queriesAfterLines(1), first + 1);
-  *f.fake.serial.carrierSure = std::numeric_limits<std::int64_t>::min();
-  f.fake.serial.carrier = false;
+  *f.fake.link.carrierSure = std::numeric_limits<std::int64_t>::min();
+  f.fake.link.carrier = false;
   EXPECT_TRUE(f.ends([&] { printLine(f.door, "line"); }));
 }
 
 TEST(OutputTest, LocalModeRunsTheTimeChecks) {
   DoorFixture f({.local = true, .ansi = false, .allowedMinutes = 1});
-  f.fake.serial.carrier = false;
+  f.fake.link.carrier = false;
   printLine(f.door, "one");
   f.fake.clock.advance(61'000);
   EXPECT_TRUE(f.ends([&] { printLine(f.door, "one"); }));
@@ -152,7 +152,7 @@ TEST(OutputTest, OutputAfterTheTimeIsOverEndsTheDoorAfterSendingIt) {
   DoorFixture f({.ansi = false, .allowedMinutes = 1});
   f.fake.clock.advance(61'000);
   EXPECT_TRUE(f.ends([&] { printLine(f.door, "last"); }));
-  EXPECT_EQ(f.fake.serial.sent, "last\r\n");
+  EXPECT_EQ(f.fake.link.sent, "last\r\n");
   EXPECT_EQ(f.fake.console.transcript, " User's Time Limit Has Ended!!\n");
 }
 
@@ -163,11 +163,11 @@ TEST(OutputTest, WarningServedAtTheStartOfAnOutputDoesNotReplaceIt) {
   armTimer(f.door, 1, onClockTick);
   f.fake.clock.advance(1000);
   printPrompt(f.door, "Choice: ", Colour{7});
-  EXPECT_EQ(f.fake.serial.sent, "\a\r** YOU HAVE 2 MINUTES REMAINING!! **\r\nChoice: ");
+  EXPECT_EQ(f.fake.link.sent, "\a\r** YOU HAVE 2 MINUTES REMAINING!! **\r\nChoice: ");
   // The prompt stayed open: the answer's echo follows it on its line.
   f.fake.keyboard.type("4\r");
   editLine(f.door);
-  EXPECT_EQ(f.fake.serial.sent, "\a\r** YOU HAVE 2 MINUTES REMAINING!! **\r\nChoice: 4\r\n");
+  EXPECT_EQ(f.fake.link.sent, "\a\r** YOU HAVE 2 MINUTES REMAINING!! **\r\nChoice: 4\r\n");
 }
 
 }  // namespace

@@ -22,15 +22,15 @@ void drawStatusLine(Door& door) {
   const DoorState& s = door.state;
   Console& console = door.console;
   // PC attributes, not colour numbers: white on black.
-  console.localSetColours(15, 0);
+  console.setColours(15, 0);
   const std::string statusTime = clockText(door.clock.secondsOfDay());
-  console.localCursorRow(25);
-  console.localPrint(s.caller.callerName);
-  console.localPadTo(28);
-  console.localPrint(door.profile.title);
-  console.localPadTo(70);
-  console.localPrintLine(statusTime);
-  console.localSetColours(7, 0);
+  console.moveToRow(25);
+  console.print(s.caller.callerName);
+  console.padTo(28);
+  console.print(door.profile.title);
+  console.padTo(70);
+  console.printLine(statusTime);
+  console.setColours(7, 0);
 }
 
 }  // namespace door

@@ -14,7 +14,7 @@ using fakes::DoorFixture;
 TEST(StatusLineTest, NameTitleAndTimeOnRow25) {
   DoorFixture f;
   f.fake.clock.setTimeOfDay("14:05:09");
-  f.fake.console.localPrintLine("above");
+  f.fake.console.printLine("above");
   drawStatusLine(f.door);
 
   const std::string row = f.fake.console.rowText(25);
@@ -33,7 +33,7 @@ TEST(StatusLineTest, NameTitleAndTimeOnRow25) {
   EXPECT_EQ(f.fake.console.cursorRow(), 24);
   EXPECT_EQ(f.fake.console.cursorColumn(), 1);
   EXPECT_EQ(f.fake.console.rowText(1).substr(0, 6), std::string(6, ' '));
-  EXPECT_EQ(f.fake.serial.sent, "");
+  EXPECT_EQ(f.fake.link.sent, "");
 }
 
 TEST(StatusLineTest, TitlePastColumn70PushesTheTimeOffRow25) {

@@ -58,7 +58,7 @@ void startVisitClock(Door& door) {
   door.events.afterOutput = checkAfterOutput;
   // A caller whose terminal stops reading holds a write no longer than
   // this; the next time check then ends the visit.
-  door.serial.setWriteDeadline(door.visitSeconds.steadyMillisPast(c.visitEnd));
+  door.link.setWriteDeadline(door.visitSeconds.steadyMillisPast(c.visitEnd));
 }
 
 void onClockTick(Door& door) {
@@ -76,7 +76,7 @@ void checkTimeLimit(Door& door) {
   if (!(secondsNow(door) > door.visitClock.visitEnd)) return;
   // The caller is not told: the line simply goes back to the BBS.
   noteVisitEnd(door.state.visitLog, "time limit");
-  door.console.localPrintLine(" User's Time Limit Has Ended!!");
+  door.console.printLine(" User's Time Limit Has Ended!!");
   stopTimer(door.events);
   endDoor(door);
 }
@@ -91,7 +91,7 @@ void warnMinutesLeft(Door& door) {
   c.warningArmed = false;
   const std::string warning =
       "** YOU HAVE" + numberText(minutesLeft(door)) + " MINUTES REMAINING!! **";
-  if (!s.localMode) door.serial.serialWriteLine("\a");
+  if (!s.localMode) door.link.writeLine("\a");
   printNotice(door, warning);
   c.warnBelow = minutesLeft(door);
 }

@@ -49,7 +49,7 @@ TEST(VisitClockTest, CheckAtAMoment) {
     f.fake.clock.advance(c.secondsAfterStart * 1000);
     EXPECT_EQ(f.ends([&] { onClockTick(f.door); }), c.ends)
         << c.allowance << " minutes, at " << c.secondsAfterStart;
-    EXPECT_EQ(f.fake.serial.sent, c.sent) << c.allowance << " minutes, at " << c.secondsAfterStart;
+    EXPECT_EQ(f.fake.link.sent, c.sent) << c.allowance << " minutes, at " << c.secondsAfterStart;
     EXPECT_EQ(f.fake.console.transcript, c.ends ? kLimitLine : "");
     EXPECT_EQ(f.door.events.timerOn, !c.ends);
   }
@@ -64,7 +64,7 @@ TEST(VisitClockTest, AtMostOneWarning) {
     f.fake.clock.advance(seconds * 1000 - f.fake.clock.steadyMillis());
     onClockTick(f.door);
   }
-  EXPECT_EQ(f.fake.serial.sent, warning("2"));
+  EXPECT_EQ(f.fake.link.sent, warning("2"));
 }
 
 TEST(VisitClockTest, LocalModeWarnsWithoutBellAndEndsTheSameWay) {
@@ -74,7 +74,7 @@ TEST(VisitClockTest, LocalModeWarnsWithoutBellAndEndsTheSameWay) {
   f.fake.clock.advance(121'000);
   EXPECT_TRUE(f.ends([&] { onClockTick(f.door); }));
   EXPECT_EQ(f.fake.console.transcript, "** YOU HAVE 2 MINUTES REMAINING!! **\n" + kLimitLine);
-  EXPECT_EQ(f.fake.serial.sent, "");
+  EXPECT_EQ(f.fake.link.sent, "");
 }
 
 TEST(VisitClockTest, WarningWhileALineIsTypedLeavesTheLineOpen) {
@@ -83,7 +83,7 @@ TEST(VisitClockTest, WarningWhileALineIsTypedLeavesTheLineOpen) {
   f.fake.keyboard.type("ab");
   f.fake.clock.at(2000, [&] { f.fake.keyboard.type("c\r"); });
   EXPECT_EQ(editLine(f.door), "abc");
-  EXPECT_EQ(f.fake.serial.sent, "ab\a\r** YOU HAVE 2 MINUTES REMAINING!! **c\r\n");
+  EXPECT_EQ(f.fake.link.sent, "ab\a\r** YOU HAVE 2 MINUTES REMAINING!! **c\r\n");
 }
 
 TEST(VisitClockTest, VisitAcrossMidnightIsTimed) {
@@ -94,7 +94,7 @@ TEST(VisitClockTest, VisitAcrossMidnightIsTimed) {
   f.fake.clock.advance(1621'000);
   ASSERT_EQ(f.fake.clock.clockText(), "00:17:01");
   onClockTick(f.door);
-  EXPECT_EQ(f.fake.serial.sent, warning("2"));
+  EXPECT_EQ(f.fake.link.sent, warning("2"));
   f.fake.clock.advance(180'000);
   EXPECT_TRUE(f.ends([&] { onClockTick(f.door); }));
   EXPECT_EQ(f.fake.console.transcript, kLimitLine);
@@ -127,10 +127,10 @@ TEST(VisitClockTest, StepsOfTheWallClockMoveNoLimit) {
       if (idleFirst) {
         EXPECT_EQ(f.fake.clock.steadyMillis(), 304'000)
             << c.name << ": goodbye after the idle limit";
-        EXPECT_TRUE(f.fake.serial.sent.starts_with("NO INPUT IN 5 MINUTES!")) << c.name;
+        EXPECT_TRUE(f.fake.link.sent.starts_with("NO INPUT IN 5 MINUTES!")) << c.name;
       } else {
         EXPECT_EQ(f.fake.clock.steadyMillis(), 1801'000) << c.name;
-        EXPECT_EQ(f.fake.serial.sent, "\a\r** YOU HAVE 2 MINUTES REMAINING!! **\r\n") << c.name;
+        EXPECT_EQ(f.fake.link.sent, "\a\r** YOU HAVE 2 MINUTES REMAINING!! **\r\n") << c.name;
         EXPECT_EQ(f.fake.console.transcript, kLimitLine) << c.name;
       }
     }
@@ -149,8 +149,8 @@ TEST(VisitClockTest, WritesWaitNoLongerThanTheVisit) {
     DoorFixture f({.allowedMinutes = c.allowance});
     f.fake.clock.advance(c.startMillis);
     startVisitClock(f.door);
-    ASSERT_TRUE(f.fake.serial.writeDeadline);
-    const std::int64_t deadline = *f.fake.serial.writeDeadline;
+    ASSERT_TRUE(f.fake.link.writeDeadline);
+    const std::int64_t deadline = *f.fake.link.writeDeadline;
     if (c.allowance > 1e9f) {
       EXPECT_GT(deadline, std::int64_t{1} << 40) << "a deadline for ever";
       continue;

@@ -39,7 +39,7 @@ DoorFixture::DoorFixture(Visit visit) : DoorFixture(visit, vorbeckProfile()) {}
 DoorFixture::DoorFixture(Visit visit, const VariantProfile& profile)
     : assembled(profile, fake.devices()), door(assembled.door) {
   writeDoorFiles(fake.files, visit);
-  fake.serial.carrier = !visit.local;
+  fake.link.carrier = !visit.local;
   armHotKey(door.events, leaveDoor);
   prepareVisit(door);
 }

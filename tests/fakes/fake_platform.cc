@@ -72,26 +72,26 @@ void FakeClock::runDue() {
   }
 }
 
-void FakeCallerLink::serialOpen(const LineSettings& settings) {
+void FakeCallerLink::open(const LineSettings& settings) {
   isOpen = true;
   openedWith.push_back(settings);
 }
 
-void FakeCallerLink::serialClose() {
+void FakeCallerLink::close() {
   if (!isOpen) return;
   isOpen = false;
   ++closes;
 }
 
-void FakeCallerLink::serialWrite(std::string_view bytes) {
+void FakeCallerLink::write(std::string_view bytes) {
   if (isOpen) sent.append(bytes);
 }
 
-bool FakeCallerLink::serialInputReady() {
+bool FakeCallerLink::hasInput() {
   return isOpen && !incoming.empty();
 }
 
-char FakeCallerLink::serialReadChar() {
+char FakeCallerLink::readByte() {
   if (failNextRead) {
     failNextRead = false;
     throw RuntimeError(kDeviceIoError);
@@ -107,15 +107,15 @@ bool FakeCallerLink::carrierPresent(const std::string& portName) {
   return portName != "COM0" && carrier;
 }
 
-void FakeConsole::localPrint(std::string_view text) {
+void FakeConsole::print(std::string_view text) {
   transcript.append(text);
-  ScreenModel::localPrint(text);
+  ScreenModel::print(text);
 }
 
-void FakeConsole::localPrintLine(std::string_view text) {
-  // The model may print the text through localPrint: record it once.
+void FakeConsole::printLine(std::string_view text) {
+  // The model may print the text through print: record it once.
   const std::size_t before = transcript.size();
-  ScreenModel::localPrintLine(text);
+  ScreenModel::printLine(text);
   transcript.resize(before);
   transcript.append(text);
   transcript += '\n';

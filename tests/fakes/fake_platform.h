@@ -61,11 +61,11 @@ class FakeClock : public Clock {
 
 class FakeCallerLink : public CallerLink {
  public:
-  void serialOpen(const LineSettings& settings) override;
-  void serialClose() override;
-  void serialWrite(std::string_view bytes) override;
-  bool serialInputReady() override;
-  char serialReadChar() override;
+  void open(const LineSettings& settings) override;
+  void close() override;
+  void write(std::string_view bytes) override;
+  bool hasInput() override;
+  char readByte() override;
   bool isDoorsOwnTerminal(const std::string& portName) override {
     return !ownTerminalPort.empty() && portName == ownTerminalPort;
   }
@@ -106,13 +106,13 @@ class FakeCallerLink : public CallerLink {
 // The operator's screen as its model, with everything printed kept in order.
 class FakeConsole : public Console, public ScreenModel {
  public:
-  void localPrint(std::string_view text) override;
-  void localPrintLine(std::string_view text) override;
-  void localSetColours(int foreground, int background) override {
-    ScreenModel::localSetColours(foreground, background);
+  void print(std::string_view text) override;
+  void printLine(std::string_view text) override;
+  void setColours(int foreground, int background) override {
+    ScreenModel::setColours(foreground, background);
   }
-  void localCursorRow(int row) override { ScreenModel::localCursorRow(row); }
-  void localPadTo(int column) override { ScreenModel::localPadTo(column); }
+  void moveToRow(int row) override { ScreenModel::moveToRow(row); }
+  void padTo(int column) override { ScreenModel::padTo(column); }
 
   std::string transcript;
 };
@@ -264,7 +264,7 @@ class FakeUnsentLog : public UnsentLog {
 
 // One set of fake devices.
 struct FakePlatform {
-  FakeCallerLink serial;
+  FakeCallerLink link;
   FakeConsole console;
   FakeKeyboard keyboard;
   FakeClock clock;
@@ -276,7 +276,7 @@ struct FakePlatform {
   FakeUnsentLog unsent{files};
 
   Platform devices() {
-    return Platform{serial, console, keyboard, clock, files, runner, env, log, systemLog, unsent};
+    return Platform{link, console, keyboard, clock, files, runner, env, log, systemLog, unsent};
   }
 };
 
