@@ -171,14 +171,17 @@ void reportRequest(Door& door, const Request& request, const CommandOutcome& out
   }
 }
 
+// Whether the door waits for the batch file or is on its way out.
+enum class DoorAtStart { waits, leaving };
+
 // Runs the batch file for the request. One that goes on without the door
 // is reported by the keeper once it has ended; the door reports the rest.
-CommandOutcome runBatchFile(Door& door, const Request& request, bool leaveAtOnce) {
+CommandOutcome runBatchFile(Door& door, const Request& request, DoorAtStart start) {
   CommandRun how;
   how.afterDoor = [&door, request](const CommandOutcome& later) {
     reportRequest(door, request, later);
   };
-  how.leaveAtOnce = leaveAtOnce;
+  how.leaveAtOnce = start == DoorAtStart::leaving;
   const CommandOutcome outcome = runCommand(door, request.words, how);
   if (!outcome.goesOn()) reportRequest(door, request, outcome);
   return outcome;
@@ -190,7 +193,7 @@ CommandOutcome runBatchFile(Door& door, const Request& request, bool leaveAtOnce
 // door, or the request is kept. The door's own end goes on after this.
 void handOverOnTheWayOut(Door& door, const Request& request) noexcept {
   try {
-    runBatchFile(door, request, true);
+    runBatchFile(door, request, DoorAtStart::leaving);
   } catch (...) {
   }
 }
@@ -232,7 +235,7 @@ void handOff(Door& door, const std::string& fileAnswer, const RequestTrouble& tr
     if (!deleted.problem.empty()) request.trouble.note(door, deleted.problem);
     pollEvents(door);
     handedOver = true;
-    if (runBatchFile(door, request, false).goesOn()) leaveToTheBatchFile(door);
+    if (runBatchFile(door, request, DoorAtStart::waits).goesOn()) leaveToTheBatchFile(door);
   } catch (...) {
     if (inHand && !handedOver) handOverOnTheWayOut(door, *inHand);
     throw;

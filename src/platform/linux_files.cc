@@ -39,13 +39,14 @@ constexpr int kOwnFile = O_NOFOLLOW;
 // writes or reads one record, a character device: a directory opens but
 // cannot be read as a file, and a text read from a device such as
 // /dev/zero or a terminal would never end.
-FileDescriptor openFile(const std::string& name, int flags, bool deviceAllowed) {
+enum class Devices { refused, allowed };
+FileDescriptor openFile(const std::string& name, int flags, Devices devices) {
   const std::string path = findIgnoringCase(name);
   FileDescriptor fd(::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666));
   if (!fd.isOpen()) fail(name, path);
   struct stat status;
   if (::fstat(fd.get(), &status) != 0) fail(name, path);
-  if (!S_ISREG(status.st_mode) && !(deviceAllowed && S_ISCHR(status.st_mode))) {
+  if (!S_ISREG(status.st_mode) && !(devices == Devices::allowed && S_ISCHR(status.st_mode))) {
     throw RuntimeError(kPathFileAccessError, name);
   }
   // F_SETFL keeps O_APPEND only if it is passed again.
@@ -100,17 +101,17 @@ class LinuxOutputFile : public OutputFile {
 }  // namespace
 
 std::unique_ptr<InputFile> LinuxFiles::openForReading(const std::string& name) {
-  return std::make_unique<LinuxInputFile>(openFile(name, O_RDONLY, false), name);
+  return std::make_unique<LinuxInputFile>(openFile(name, O_RDONLY, Devices::refused), name);
 }
 
 std::unique_ptr<OutputFile> LinuxFiles::openForWriting(const std::string& name) {
   return std::make_unique<LinuxOutputFile>(
-      openFile(name, O_WRONLY | O_CREAT | O_TRUNC | kOwnFile, true), name);
+      openFile(name, O_WRONLY | O_CREAT | O_TRUNC | kOwnFile, Devices::allowed), name);
 }
 
 std::unique_ptr<OutputFile> LinuxFiles::openForAppending(const std::string& name) {
   return std::make_unique<LinuxOutputFile>(
-      openFile(name, O_WRONLY | O_CREAT | O_APPEND | kOwnFile, true), name);
+      openFile(name, O_WRONLY | O_CREAT | O_APPEND | kOwnFile, Devices::allowed), name);
 }
 
 DropRecordBytes LinuxFiles::readRecord(const std::string& name, int n) {
@@ -120,10 +121,10 @@ DropRecordBytes LinuxFiles::readRecord(const std::string& name, int n) {
   try {
     // Only read: a record the BBS leaves read-only (another user's 0444
     // file) is read all the same.
-    fd = openFile(name, O_RDONLY, true);
+    fd = openFile(name, O_RDONLY, Devices::allowed);
   } catch (const RuntimeError& error) {
     if (error.code() != kFileNotFound) throw;
-    openFile(name, O_WRONLY | O_CREAT, true);
+    openFile(name, O_WRONLY | O_CREAT, Devices::allowed);
     return record;
   }
   const off_t start = static_cast<off_t>(n - 1) * static_cast<off_t>(record.size());

@@ -7,8 +7,8 @@
 
 namespace door {
 
-// The program's arguments and the signals that end it (SIGHUP, SIGTERM,
-// SIGINT, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2). One at a time: the signal
+// The program's arguments and the signals that end it (the table
+// kEndingSignals in linux_program_env.cc). One at a time: the signal
 // handlers are the process's.
 class LinuxProgramEnv : public ProgramEnv {
  public:

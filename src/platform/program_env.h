@@ -14,8 +14,8 @@ class ProgramEnv {
   virtual std::vector<std::string> arguments() = 0;
   // The value of an environment variable, empty when it is not set.
   virtual std::string variable(const std::string& name) = 0;
-  // True once a signal has asked the door to end: SIGHUP (a hang-up),
-  // SIGTERM, SIGINT, SIGQUIT, SIGALRM, SIGUSR1 or SIGUSR2.
+  // True once a signal has asked the door to end: SIGHUP (a hang-up) or
+  // another of the signals that end a visit.
   virtual bool terminationRequested() = 0;
   // The name of that signal ("SIGTERM"), empty before any came. A hang-up
   // gives way to any other of them that follows it: the BBS that hung up
