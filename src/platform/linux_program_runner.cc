@@ -294,7 +294,10 @@ ProgramEnd LinuxProgramRunner::waitForKeeper(const ProgramRun& run, FileDescript
     show(console.get());
     char buffer[4096];
     ssize_t got = -1;
-    while (reportOpen && (got = ::read(report.get(), buffer, sizeof buffer)) != 0) {
+    // On the door's way out the program's end is the keeper's to report,
+    // however soon it comes: a start that failed at once is no error here.
+    while (reportOpen && !run.leaveAtOnce &&
+           (got = ::read(report.get(), buffer, sizeof buffer)) != 0) {
       if (got < 0) {
         if (errno != EAGAIN && errno != EINTR) reportOpen = false;
         if (errno == EAGAIN) break;
