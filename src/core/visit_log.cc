@@ -142,9 +142,9 @@ bool appendEventLine(Door& door, const std::string& event) {
 // A log that stopped taking lines (a FIFO's reader that stalled, a full
 // disk) loses them, never holds the visit; the first line it takes again
 // says how many went missing before it.
-std::string doorDirectoryForLog(Door& door) {
+std::string doorDirectoryForLog(Files& files) {
   try {
-    return "; door directory " + withControlsEscaped(door.files.directoryName());
+    return "; door directory " + withControlsEscaped(files.directoryName());
   } catch (...) {
     return "";
   }

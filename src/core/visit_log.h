@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
 #include "platform/log_file.h"
 #include "platform/system_log.h"
 
@@ -43,7 +44,7 @@ void reportToSystemLog(Door& door, SystemLog::Priority priority, const std::stri
 
 // "; door directory /srv/door": where a start-up failure happened, for
 // the system log, where the lines of every door and node meet.
-std::string doorDirectoryForLog(Door& door);
+std::string doorDirectoryForLog(Files& files);
 
 // A text of the visit (a name, an answer) for a log line: code page 437 as
 // UTF-8, in double quotes, with '"', '\' and control codes escaped, so

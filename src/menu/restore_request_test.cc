@@ -62,6 +62,11 @@ TEST(RestoreRequestTest, BuildsTheBatchCommandLine) {
       {"second answer", "COM2", " 2400", "GAME.ZIP\rVOL7\rN\r", {"GAME.ZIP", "2", "2400", "VOL7"}},
       {"local mode", "COM0", " 19200", "A.ZIP\rV\rN\r", {"A.ZIP", "0", "19200", "V"}},
       {"blank inside", "COM1", " 2400", "MY FILE\rV\rN\r", {"MY", "FILE", "1", "2400", "V"}},
+      {"an empty record's rate keeps its place",
+       "COM2",
+       std::string(5, '\0'),
+       "GAME.ZIP\rVOL7\rN\r",
+       {"GAME.ZIP", "2", "", "VOL7"}},
       {"shell characters",
        "COM2",
        " 2400",
@@ -238,8 +243,9 @@ TEST(RestoreRequestTest, RequestTheBatchFileDidNotTakeIsKept) {
       continue;
     }
     EXPECT_EQ(menu.file("UNSENT.LOG"), "GAME.ZIP 2 LOCAL VOL7\r\n");
-    EXPECT_NE(menu.transcript().find(c.why + ": request GAME.ZIP 2 LOCAL VOL7 kept in UNSENT.LOG\n"),
-              std::string::npos)
+    EXPECT_NE(
+        menu.transcript().find(c.why + ": request GAME.ZIP 2 LOCAL VOL7 kept in UNSENT.LOG\n"),
+        std::string::npos)
         << menu.transcript();
     EXPECT_EQ(menu.fake.systemLog.texts(),
               std::vector<std::string>{"request kept in UNSENT.LOG (" + c.why +
@@ -371,9 +377,10 @@ TEST(RestoreRequestTest, RequestUnsentLogDoesNotTakeIsToldAndGoesToTheSystemLog)
   menu.fake.files.failingCloses.insert("UNSENT.LOG");
   request(menu, "GAME.ZIP\rx\"y\rN\r");
   const std::string& transcript = menu.transcript();
-  EXPECT_NE(transcript.find("KVRN3.BAT not found: request GAME.ZIP 2 LOCAL x\"y not kept: Error 61: "
-                            "Disk full (UNSENT.LOG)\n"),
-            std::string::npos)
+  EXPECT_NE(
+      transcript.find("KVRN3.BAT not found: request GAME.ZIP 2 LOCAL x\"y not kept: Error 61: "
+                      "Disk full (UNSENT.LOG)\n"),
+      std::string::npos)
       << transcript;
   EXPECT_EQ(transcript.find("kept in UNSENT.LOG"), std::string::npos);
   ASSERT_EQ(menu.fake.systemLog.messages.size(), 1u);

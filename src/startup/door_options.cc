@@ -132,8 +132,9 @@ DoorOptions readDoorOptions(Door& door) {
     door.events.eventsStopped = true;
     door.console.setColours(7, 0);
     door.console.printLine(error.what());
-    reportToSystemLog(door, SystemLog::Priority::error,
-                      std::string("start-up ended: ") + error.what() + doorDirectoryForLog(door));
+    reportToSystemLog(
+        door, SystemLog::Priority::error,
+        std::string("start-up ended: ") + error.what() + doorDirectoryForLog(door.files));
     // The visit log the arguments name has the end all the same.
     door.state.options.logPath = logPathAmong(arguments);
     openVisitLog(door);

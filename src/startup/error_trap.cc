@@ -79,7 +79,7 @@ void onRuntimeError(Door& door, const RuntimeError& error) {
     reportToSystemLog(door, SystemLog::Priority::error,
                       std::string(started ? "visit" : "start-up") +
                           (caller.empty() ? "" : " of caller " + quotedForLog(caller)) +
-                          " ended by " + reason + (started ? "" : doorDirectoryForLog(door)));
+                          " ended by " + reason + (started ? "" : doorDirectoryForLog(door.files)));
   }
   if (error.code() != kDeviceIoError && error.code() != kOverflow) {
     door.console.setColours(7, 0);

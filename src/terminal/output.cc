@@ -16,8 +16,8 @@ constexpr std::string_view kAnsiReset = "\x1b[0m";
 
 // CR, the reset for an ANSI caller, then LF: the end of every line on the
 // caller's side, handed to the link in one piece.
-void writeLineEnd(Door& door) {
-  door.link.write(door.terminal.ansiOn ? std::string_view("\r\x1b[0m\n") : "\r\n");
+void writeLineEnd(CallerLink& link, bool ansiOn) {
+  link.write(ansiOn ? std::string_view("\r\x1b[0m\n") : "\r\n");
 }
 
 void writeOpen(Door& door, std::string_view text) {
@@ -31,7 +31,7 @@ void writeLine(Door& door, std::string_view text) {
   if (localCopyWanted(door.state)) door.console.printLine(text);
   if (door.state.localMode) return;
   door.link.write(text);
-  writeLineEnd(door);
+  writeLineEnd(door.link, door.terminal.ansiOn);
 }
 
 }  // namespace
