@@ -56,9 +56,9 @@ bool hasWildcard(const std::string& answer) {
 struct RequestTrouble {
   std::vector<std::string> problems;
 
-  void note(Door& door, const std::string& problem) {
-    door.console.setColours(7, 0);
-    door.console.printLine(problem);
+  void note(Console& console, const std::string& problem) {
+    console.setColours(7, 0);
+    console.printLine(problem);
     problems.push_back(problem);
   }
   std::string forLog() const {
@@ -80,7 +80,7 @@ bool writeHandOff(Door& door, RequestTrouble& trouble, HandOffLine which, const 
               line);
     return true;
   } catch (const RuntimeError& error) {
-    trouble.note(door, std::string(kHandOffFile) + " not written: " + errorText(error));
+    trouble.note(door.console, std::string(kHandOffFile) + " not written: " + errorText(error));
     return false;
   }
 }
@@ -232,7 +232,7 @@ void handOff(Door& door, const std::string& fileAnswer, const RequestTrouble& tr
       writeHandOff(door, request.trouble, HandOffLine::second, note.empty() ? " " : note);
     pollEvents(door);
     const CommandOutcome deleted = runCommand(door, std::string("DEL ") + kHandOffFile);
-    if (!deleted.problem.empty()) request.trouble.note(door, deleted.problem);
+    if (!deleted.problem.empty()) request.trouble.note(door.console, deleted.problem);
     pollEvents(door);
     handedOver = true;
     if (runBatchFile(door, request, DoorAtStart::waits).goesOn()) leaveToTheBatchFile(door);
