@@ -50,12 +50,11 @@ std::string rateForLog(const std::string& baudText) {
 
 }  // namespace
 
-void showVisitLogFault(Door& door) {
-  VisitLogState& log = door.state.visitLog;
+void showVisitLogFault(Console& console, VisitLogState& log) {
   if (log.faultToShow.empty() || log.faultShown) return;
   log.faultShown = true;
-  door.console.setColours(7, 0);
-  door.console.printLine(log.faultToShow);
+  console.setColours(7, 0);
+  console.printLine(log.faultToShow);
   log.faultToShow.clear();
 }
 
@@ -202,7 +201,7 @@ void logVisitEnd(Door& door) {
                             " not written (" + log.leftOutBecause +
                             "): " + quotedForLog(door.state.options.logPath.value_or("")));
     }
-    showVisitLogFault(door);
+    showVisitLogFault(door.console, door.state.visitLog);
   } catch (...) {
   }
 }

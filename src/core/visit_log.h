@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/log_file.h"
 #include "platform/system_log.h"
@@ -24,7 +25,7 @@ void openVisitLog(Door& door);
 // mode.
 void logVisitStart(Door& door);
 // Shows the log's first fault, once, if it has come and is not yet shown.
-void showVisitLogFault(Door& door);
+void showVisitLogFault(Console& console, VisitLogState& log);
 // One event's line, after the program and node.
 void logEvent(Door& door, const std::string& event);
 // What began the end of the visit; only the first call counts.

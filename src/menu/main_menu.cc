@@ -80,7 +80,7 @@ void runMenuPass(Door& door) {
   armTimer(door, 1, onClockTick);
   pollEvents(door);
   drawStatusLine(door);
-  showVisitLogFault(door);
+  showVisitLogFault(door.console, door.state.visitLog);
   pollEvents(door);
   showHeadLines(door);
   showMenu(door);

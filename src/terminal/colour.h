@@ -10,7 +10,8 @@ struct Door;
 // the PC attribute the number maps to; the caller's ANSI sequence takes the
 // number's first digit (ESC [3n;40m). Up to 7 the two agree; from 8 they
 // part (12: light blue on the operator's screen, red for the caller). The
-// number is a single, as the colours the door computes with always were.
+// number is a float: one between or beyond the table's entries is held to
+// the nearest of them (colour.cc).
 struct Colour {
   float number = 0;
   bool operator==(const Colour&) const = default;
