@@ -59,6 +59,12 @@ mode_t modeOf(int flags, va_list arguments) {
   return (flags & O_CREAT) != 0 ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
 }
 
+// open and open64 alike: the hand-off file opened to append is a step.
+int openHolding(const char* path, int flags, mode_t mode) {
+  if ((flags & O_APPEND) != 0 && isHandOffFile(path) && holdsAt("append")) hold();
+  return realOpen()(path, flags, mode);
+}
+
 }  // namespace
 
 extern "C" int open(const char* path, int flags, ...) {
@@ -66,8 +72,7 @@ extern "C" int open(const char* path, int flags, ...) {
   va_start(arguments, flags);
   const mode_t mode = modeOf(flags, arguments);
   va_end(arguments);
-  if ((flags & O_APPEND) != 0 && isHandOffFile(path) && holdsAt("append")) hold();
-  return realOpen()(path, flags, mode);
+  return openHolding(path, flags, mode);
 }
 
 extern "C" int open64(const char* path, int flags, ...) {
@@ -75,8 +80,7 @@ extern "C" int open64(const char* path, int flags, ...) {
   va_start(arguments, flags);
   const mode_t mode = modeOf(flags, arguments);
   va_end(arguments);
-  if ((flags & O_APPEND) != 0 && isHandOffFile(path) && holdsAt("append")) hold();
-  return realOpen()(path, flags, mode);
+  return openHolding(path, flags, mode);
 }
 
 extern "C" int unlink(const char* path) {
