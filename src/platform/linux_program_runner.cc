@@ -184,9 +184,12 @@ bool writeAll(int fd, std::string_view bytes) {
   return true;
 }
 
-void setBlocking(int fd, bool blocking) {
+// Whether a read on a descriptor waits for bytes or returns at once.
+enum class Reads { wait, returnAtOnce };
+
+void setBlocking(int fd, Reads reads) {
   const int flags = ::fcntl(fd, F_GETFL);
-  ::fcntl(fd, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK);
+  ::fcntl(fd, F_SETFL, reads == Reads::wait ? flags & ~O_NONBLOCK : flags | O_NONBLOCK);
 }
 
 // Closes every descriptor of the process but the ones kept.
@@ -273,8 +276,8 @@ ProgramEnd LinuxProgramRunner::runProgram(const ProgramRun& run) {
 // the program goes on without it.
 ProgramEnd LinuxProgramRunner::waitForKeeper(const ProgramRun& run, FileDescriptor control,
                                              FileDescriptor report, FileDescriptor console) {
-  setBlocking(report.get(), false);
-  setBlocking(console.get(), false);
+  setBlocking(report.get(), Reads::returnAtOnce);
+  setBlocking(console.get(), Reads::returnAtOnce);
   partialCharacter_.clear();
   lineBegun_ = false;
   ProgramEnd shown;  // the console's lines, counted and not kept
@@ -324,7 +327,7 @@ ProgramEnd LinuxProgramRunner::waitForKeeper(const ProgramRun& run, FileDescript
       show(console.get());
       const char taken = kTaken;
       writeAll(control.get(), std::string_view(&taken, 1));
-      if (lineBegun_) takeLine({}, true, 0, shown);
+      if (lineBegun_) takeLine({}, OutputLine::ended, 0, shown);
       if (kind == kNotStarted) {
         throw RuntimeError(errorCodeFromErrno(numberIn(payload)), run.argv[0]);
       }
@@ -362,7 +365,7 @@ ProgramEnd LinuxProgramRunner::waitForKeeper(const ProgramRun& run, FileDescript
         why = std::string(signal);
       }
       writeAll(control.get(), std::string(1, kLeaving) + why);
-      if (lineBegun_) takeLine({}, true, 0, shown);
+      if (lineBegun_) takeLine({}, OutputLine::ended, 0, shown);
       leftKeeper_ = std::move(control);
       ProgramEnd goesOn;
       goesOn.goesOn = true;
@@ -421,9 +424,9 @@ void LinuxProgramRunner::keep(const ProgramRun& run, KeeperEnds& ends) {
   std::string endAsked;  // the signal the door was ended by, while it waits
   std::int64_t doorGoneAt = 0;
   // Reads what the door says; true when it has taken the report.
-  const auto hearDoor = [&](bool wait) {
+  const auto hearDoor = [&](Reads reads) {
     char said[128];
-    setBlocking(ends.control.get(), wait);
+    setBlocking(ends.control.get(), reads);
     const ssize_t got = ::read(ends.control.get(), said, sizeof said);
     if (got < 0) return false;
     if (got == 0) {
@@ -445,14 +448,14 @@ void LinuxProgramRunner::keep(const ProgramRun& run, KeeperEnds& ends) {
   // once the door has ended, to endAfterDoor.
   const auto settle = [&](char kind, const std::string& payload) {
     if (!doorGone) {
-      setBlocking(ends.report.get(), true);
+      setBlocking(ends.report.get(), Reads::wait);
       if (writeAll(ends.report.get(), frame(kind, payload))) {
         while (!doorEnded) {
-          if (hearDoor(true)) ::_exit(0);
+          if (hearDoor(Reads::wait)) ::_exit(0);
         }
       }
     }
-    while (!doorEnded) hearDoor(true);
+    while (!doorEnded) hearDoor(Reads::wait);
     if (run.endAfterDoor) {
       try {
         run.endAfterDoor(end);
@@ -495,13 +498,13 @@ void LinuxProgramRunner::keep(const ProgramRun& run, KeeperEnds& ends) {
     end.startError = errorCodeFromErrno(error);
     settle(kNotStarted, std::to_string(error));
   }
-  setBlocking(ends.report.get(), true);
-  if (!writeAll(ends.report.get(), frame(kStarted, ""))) hearDoor(false);
+  setBlocking(ends.report.get(), Reads::wait);
+  if (!writeAll(ends.report.get(), frame(kStarted, ""))) hearDoor(Reads::returnAtOnce);
 
   if (run.graceAtOnce && !graceFrom) graceFrom = monotonicMillis();
   const FileDescriptor exited = exitDescriptor(child);
-  setBlocking(outputRead.get(), false);
-  setBlocking(ends.console.get(), false);
+  setBlocking(outputRead.get(), Reads::returnAtOnce);
+  setBlocking(ends.console.get(), Reads::returnAtOnce);
   int wake = -1;
   bool outputOpen = true;
   bool consoleOpen = true;
@@ -577,10 +580,12 @@ void LinuxProgramRunner::keep(const ProgramRun& run, KeeperEnds& ends) {
     if (!terminating) entries[count++] = {wake, POLLIN, 0};
     if (::poll(entries, count, timeout) < 0 && errno != EINTR) break;
     if (watchExit && (entries[exitAt].revents & POLLIN) != 0) childEnded = true;
-    if (!doorEnded && (entries[doorAt].revents & (POLLIN | POLLHUP)) != 0) hearDoor(false);
+    if (!doorEnded && (entries[doorAt].revents & (POLLIN | POLLHUP)) != 0) {
+      hearDoor(Reads::returnAtOnce);
+    }
   }
   if (terminating) ::kill(-child, SIGKILL);
-  if (lineBegun_) takeLine({}, true, run.linesKept, end);
+  if (lineBegun_) takeLine({}, OutputLine::ended, run.linesKept, end);
   bool bySignal = false;
   end.exitStatus = reap(child, &bySignal);
   // What ends the keeper (a system going down, a service stopped) may
@@ -609,16 +614,16 @@ void LinuxProgramRunner::take(std::string_view bytes, std::size_t linesKept, Pro
     if (!discard_) console_.printLine(cp437FromUtf8(line));
     // A CR LF line end is one line end for the log.
     if (line.ends_with('\r')) line.remove_suffix(1);
-    takeLine(cp437KeepingControls(line), true, linesKept, end);
+    takeLine(cp437KeepingControls(line), OutputLine::ended, linesKept, end);
   }
   if (start < text.size()) {
     const std::string_view rest = all.substr(start);
     if (!discard_) console_.print(cp437FromUtf8(rest));
-    takeLine(cp437KeepingControls(rest), false, linesKept, end);
+    takeLine(cp437KeepingControls(rest), OutputLine::goesOn, linesKept, end);
   }
 }
 
-void LinuxProgramRunner::takeLine(std::string_view line, bool complete, std::size_t linesKept,
+void LinuxProgramRunner::takeLine(std::string_view line, OutputLine state, std::size_t linesKept,
                                   ProgramEnd& end) {
   if (!lineBegun_) {
     if (end.outputLines.size() < linesKept) {
@@ -633,7 +638,7 @@ void LinuxProgramRunner::takeLine(std::string_view line, bool complete, std::siz
     const std::size_t room = kOutputLineLength - std::min(kOutputLineLength, last.size());
     last.append(line.substr(0, room));
   }
-  lineBegun_ = !complete;
+  lineBegun_ = state == OutputLine::goesOn;
 }
 
 }  // namespace door

@@ -53,7 +53,9 @@ class LinuxProgramRunner : public ProgramRunner {
                            FileDescriptor console);
   [[noreturn]] void keep(const ProgramRun& run, KeeperEnds& ends);
   void take(std::string_view bytes, std::size_t linesKept, ProgramEnd& end);
-  void takeLine(std::string_view line, bool complete, std::size_t linesKept, ProgramEnd& end);
+  // Whether a piece of output ends its line or the line goes on after it.
+  enum class OutputLine { ended, goesOn };
+  void takeLine(std::string_view line, OutputLine state, std::size_t linesKept, ProgramEnd& end);
 
   Console& console_;
   LinuxProgramEnv& program_;

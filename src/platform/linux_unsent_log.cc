@@ -116,8 +116,9 @@ std::string LinuxUnsentLog::path() const {
 
 // Read for a rewrite, the file is opened for writing as well: where flock
 // is made of POSIX locks (NFS), a lock for one writer needs it.
-LinuxUnsentLog::LockedFile LinuxUnsentLog::openLocked(int flags, bool create) const {
+LinuxUnsentLog::LockedFile LinuxUnsentLog::openLocked(int flags, IfMissing missing) const {
   const std::int64_t giveUpAt = monotonicMillis() + kLockWaitMillis;
+  const bool create = missing == IfMissing::create;
   for (;;) {
     const std::string file = path();
     // Without blocking: a FIFO put there would hold the open.
@@ -137,7 +138,7 @@ LinuxUnsentLog::LockedFile LinuxUnsentLog::openLocked(int flags, bool create) co
 }
 
 void LinuxUnsentLog::appendRequest(const std::string& line) {
-  const LockedFile file = openLocked(O_WRONLY | O_APPEND, true);
+  const LockedFile file = openLocked(O_WRONLY | O_APPEND, IfMissing::create);
   // One write: a reader without the lock still never sees half a line.
   const std::string whole = line + "\r\n";
   ssize_t put;
@@ -149,13 +150,13 @@ void LinuxUnsentLog::appendRequest(const std::string& line) {
 }
 
 std::vector<std::string> LinuxUnsentLog::requests() {
-  const LockedFile file = openLocked(O_RDWR, false);
+  const LockedFile file = openLocked(O_RDWR, IfMissing::giveNone);
   if (!file.fd.isOpen()) return {};
   return requestLines(readAll(file.fd.get()));
 }
 
 bool LinuxUnsentLog::takeOutRequest(const std::string& line) {
-  const LockedFile file = openLocked(O_RDWR, false);
+  const LockedFile file = openLocked(O_RDWR, IfMissing::giveNone);
   if (!file.fd.isOpen()) return false;
   std::vector<std::string> lines = requestLines(readAll(file.fd.get()));
   const auto found = std::find(lines.begin(), lines.end(), line);

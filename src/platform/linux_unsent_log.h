@@ -38,8 +38,9 @@ class LinuxUnsentLog : public UnsentLog {
     std::string path;
   };
   std::string path() const;
+  enum class IfMissing { create, giveNone };
   // The file open and locked, still the one its name leads to.
-  LockedFile openLocked(int flags, bool create) const;
+  LockedFile openLocked(int flags, IfMissing missing) const;
 
   std::string directory_;
   FileDescriptor resendClaim_;
