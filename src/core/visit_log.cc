@@ -69,7 +69,7 @@ void noteFault(Door& door, const std::string& reason) {
   const std::size_t room = report.size() < kReportWidth ? kReportWidth - report.size() : 0;
   report += path.size() <= room ? path : path.substr(0, room >= 3 ? room - 3 : 0) + "...";
   log.faultToShow = report;
-  reportToSystemLog(door, SystemLog::Priority::warning,
+  reportToSystemLog(door.systemLog, door.state.caller.node, SystemLog::Priority::warning,
                     "visit log not written (" + reason +
                         "): " + quotedForLog(door.state.options.logPath.value_or("")));
 }
@@ -103,12 +103,11 @@ void openVisitLog(Door& door) {
   }
 }
 
-void reportToSystemLog(Door& door, SystemLog::Priority priority, const std::string& text) {
+void reportToSystemLog(SystemLog& systemLog, const std::string& node, SystemLog::Priority priority,
+                       const std::string& text) {
   try {
-    const std::string& node = door.state.caller.node;
     const std::string message = withControlsEscaped(text);
-    door.systemLog.report(priority,
-                          node.empty() ? message : "node " + escaped(node) + ": " + message);
+    systemLog.report(priority, node.empty() ? message : "node " + escaped(node) + ": " + message);
   } catch (...) {
   }
 }
@@ -196,7 +195,7 @@ void logVisitEnd(Door& door) {
     logEvent(door, "end " + (reason.empty() ? std::string("unknown") : reason));
     const VisitLogState& log = door.state.visitLog;
     if (log.linesLeftOut > 0) {
-      reportToSystemLog(door, SystemLog::Priority::warning,
+      reportToSystemLog(door.systemLog, door.state.caller.node, SystemLog::Priority::warning,
                         "visit log: the visit's last " + linesText(log.linesLeftOut) +
                             " not written (" + log.leftOutBecause +
                             "): " + quotedForLog(door.state.options.logPath.value_or("")));

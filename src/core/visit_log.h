@@ -41,7 +41,8 @@ std::string logProgramEvent(LogFile& log, const std::string& program, const std:
 // one. Caller text in it must be quotedForLog; a control code that comes
 // in some other text (a file name, a program's line) is escaped as in
 // withControlsEscaped, here and in logEvent. Never throws.
-void reportToSystemLog(Door& door, SystemLog::Priority priority, const std::string& text);
+void reportToSystemLog(SystemLog& systemLog, const std::string& node, SystemLog::Priority priority,
+                       const std::string& text);
 
 // "; door directory /srv/door": where a start-up failure happened, for
 // the system log, where the lines of every door and node meet.

@@ -242,7 +242,8 @@ TEST(VisitLogTest, NoControlCodeReachesALogLineRaw) {
   door.state.caller.node = "1\x1b";
   openVisitLog(door);
   logEvent(door, "not run (KVRN3.BAT (#!/bin/sh\r): not found)");
-  reportToSystemLog(door, SystemLog::Priority::warning, "kept (\x1b[2J\x7f)");
+  reportToSystemLog(door.systemLog, door.state.caller.node, SystemLog::Priority::warning,
+                    "kept (\x1b[2J\x7f)");
   EXPECT_EQ(fake.log.lines,
             std::vector<std::string>{"2026-12-23 10:00:00 KVRN2[4711] node 1\\x1B: not run "
                                      "(KVRN3.BAT (#!/bin/sh\\x0D): not found)"});

@@ -117,14 +117,14 @@ std::string keepUnsent(Door& door, const std::vector<std::string>& words, const 
   } catch (const RuntimeError& error) {
     const std::string failure = errorText(error);
     door.console.printLine(why + ": request " + arguments + " not kept: " + failure);
-    reportToSystemLog(door, SystemLog::Priority::error,
+    reportToSystemLog(door.systemLog, door.state.caller.node, SystemLog::Priority::error,
                       "request not kept (" + why + "; " + kUnsentFile + ": " + failure +
                           "): " + quotedForLog(arguments));
     return "not kept (" + failure + ")";
   }
   door.console.printLine(why + ": request " + arguments + " kept in " + kUnsentFile);
   reportToSystemLog(
-      door, SystemLog::Priority::warning,
+      door.systemLog, door.state.caller.node, SystemLog::Priority::warning,
       "request kept in " + std::string(kUnsentFile) + " (" + why + "): " + quotedForLog(arguments));
   return std::string("kept in ") + kUnsentFile;
 }
@@ -166,7 +166,7 @@ void reportRequest(Door& door, const Request& request, const CommandOutcome& out
   // The request is the batch file's or kept; what went wrong on the way is
   // worth the operator's look all the same.
   if (!request.trouble.problems.empty()) {
-    reportToSystemLog(door, SystemLog::Priority::warning,
+    reportToSystemLog(door.systemLog, door.state.caller.node, SystemLog::Priority::warning,
                       "request " + request.answers + " " + said);
   }
 }

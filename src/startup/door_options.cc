@@ -133,7 +133,7 @@ DoorOptions readDoorOptions(Door& door) {
     door.console.setColours(7, 0);
     door.console.printLine(error.what());
     reportToSystemLog(
-        door, SystemLog::Priority::error,
+        door.systemLog, door.state.caller.node, SystemLog::Priority::error,
         std::string("start-up ended: ") + error.what() + doorDirectoryForLog(door.files));
     // The visit log the arguments name has the end all the same.
     door.state.options.logPath = logPathAmong(arguments);

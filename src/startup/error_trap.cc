@@ -76,7 +76,7 @@ void onRuntimeError(Door& door, const RuntimeError& error) {
   if (reason.starts_with("error ")) {
     const std::string caller = unpaddedName(door.state.caller.callerName);
     const bool started = door.visitSeconds.started();
-    reportToSystemLog(door, SystemLog::Priority::error,
+    reportToSystemLog(door.systemLog, door.state.caller.node, SystemLog::Priority::error,
                       std::string(started ? "visit" : "start-up") +
                           (caller.empty() ? "" : " of caller " + quotedForLog(caller)) +
                           " ended by " + reason + (started ? "" : doorDirectoryForLog(door.files)));

@@ -69,7 +69,7 @@ void tellLocalModeReason(Door& door, const std::string& reason) {
   door.keyboard.startReading();
   door.console.printLine(" Local Mode: " + reason);
   door.state.localModeReason = utf8FromCp437(reason);
-  reportToSystemLog(door, SystemLog::Priority::warning,
+  reportToSystemLog(door.systemLog, door.state.caller.node, SystemLog::Priority::warning,
                     "local mode in " + withControlsEscaped(door.files.directoryName()) + ": " +
                         door.state.localModeReason);
 }
