@@ -11,13 +11,12 @@ namespace {
 
 // The first moment either event may be due: until then a poll finds
 // nothing to serve.
-std::int64_t quietUntil(Door& door) {
-  const EventState& events = door.events;
+std::int64_t quietUntil(const EventState& events, Keyboard& keyboard) {
   std::int64_t until = std::numeric_limits<std::int64_t>::max();
   if (events.hotKeyArmed) {
-    const std::int64_t* keyboard = door.keyboard.hotKeyQuietUntil();
-    if (events.hotKeyHeld || keyboard == nullptr) return std::numeric_limits<std::int64_t>::min();
-    until = *keyboard;
+    const std::int64_t* quiet = keyboard.hotKeyQuietUntil();
+    if (events.hotKeyHeld || quiet == nullptr) return std::numeric_limits<std::int64_t>::min();
+    until = *quiet;
   }
   if (events.timerOn && !events.timerRunning) until = std::min(until, events.nextTickMillis);
   return until;
@@ -75,7 +74,7 @@ void pollEvents(Door& door) {
   const std::int64_t now =
       events.outputMillisFresh ? events.outputMillis : door.clock.steadyMillis();
   events.outputMillisFresh = false;
-  if (now < quietUntil(door)) return;
+  if (now < quietUntil(door.events, door.keyboard)) return;
   if (servedHotKey(door)) return;
   servedTick(door, now);
 }

@@ -118,12 +118,12 @@ CommandOutcome runProgram(Door& door, const std::vector<std::string>& argv,
   return outcome;
 }
 
-CommandOutcome deleteFile(Door& door, const std::vector<std::string>& words) {
+CommandOutcome deleteFile(Files& files, const std::vector<std::string>& words) {
   CommandOutcome deleted;
   deleted.ran = true;
   if (words.size() < 2) return deleted;
   try {
-    door.files.remove(words[1]);
+    files.remove(words[1]);
   } catch (const RuntimeError& error) {
     deleted.problem = words[1] + " not deleted (" + errorCodeText(error.code()) + ")";
   }
@@ -162,7 +162,7 @@ CommandOutcome runCommand(Door& door, const std::string& line, const CommandRun&
 CommandOutcome runCommand(Door& door, const std::vector<std::string>& words,
                           const CommandRun& how) {
   if (words.empty()) return {};
-  if (sameIgnoringCase(words[0], "DEL")) return deleteFile(door, words);
+  if (sameIgnoringCase(words[0], "DEL")) return deleteFile(door.files, words);
   if (!endsWithBat(words[0])) return runProgram(door, words, words[0], how);
   const std::optional<BatchRun> run = batchRun(door.files, door.env, words);
   if (!run) return notFound(words[0]);

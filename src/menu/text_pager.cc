@@ -30,7 +30,7 @@ bool pauseDue(const PagerState& pager) {
 // The pause at the end of a page; true when the caller asks to stop.
 bool callerStops(Door& door) {
   // A warning served before the question comes in the question's colour.
-  useColour(door, kWhite);
+  useColour(door.terminal, kWhite);
   drawStatusLine(door);
   pollEvents(door);
   const std::string answer = ask(door, kWhite, "<Enter> Or <S> For Stop?>");

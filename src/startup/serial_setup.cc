@@ -40,15 +40,15 @@ std::string quotedRate(const std::string& baudText) {
 // the port that cannot hold a caller or has no carrier, the rate that is
 // none, the drop file that is not there. Empty when COM0 or the drop
 // file's local log-on asked for local mode.
-std::string unaskedLocalModeReason(Door& door, const LocalModeCauses& causes) {
-  const DoorState& s = door.state;
+std::string unaskedLocalModeReason(const DoorState& s, CallerLink& link,
+                                   const LocalModeCauses& causes) {
   if (causes.com0 || !causes.any() || s.caller.baudText == kLocalRateText) return "";
   std::string reason;
   const auto add = [&reason](const std::string& part) {
     reason += (reason.empty() ? "" : "; ") + part;
   };
   if (causes.noCarrier) {
-    const PortFacts facts = door.link.describePort(s.config.portName);
+    const PortFacts facts = link.describePort(s.config.portName);
     const std::string port = withControlsEscaped(portLabel(s.config.portName, facts));
     const std::string problem = portProblem(facts);
     add(problem.empty() ? "no carrier on " + port : port + " " + withControlsEscaped(problem));
@@ -111,7 +111,7 @@ ModeDecision decideLocalMode(Door& door) {
 
 void beginMode(Door& door, const ModeDecision& mode) {
   const DoorState& state = door.state;
-  const std::string reason = unaskedLocalModeReason(door, mode.causes);
+  const std::string reason = unaskedLocalModeReason(door.state, door.link, mode.causes);
   if (!reason.empty()) {
     tellLocalModeReason(door, reason);
     pauseServingEvents(door, kLocalNoticeMillis);

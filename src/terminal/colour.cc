@@ -77,8 +77,8 @@ Colour setColour(Door& door, Colour colour) {
   return colour;
 }
 
-void useGraphics(Door& door, Graphics graphics) {
-  door.terminal.ansiOn = graphics == Graphics::ansi;
+void useGraphics(TerminalState& terminal, Graphics graphics) {
+  terminal.ansiOn = graphics == Graphics::ansi;
 }
 
 }  // namespace door

@@ -5,6 +5,7 @@
 namespace door {
 
 struct Door;
+struct TerminalState;
 
 // A colour of the door's output, by its number. The operator's screen shows
 // the PC attribute the number maps to; the caller's ANSI sequence takes the
@@ -29,6 +30,6 @@ inline constexpr Colour kBlinkingLightRed{25};  // the caller sees green
 // the colour on black. Returns the colour set: black becomes white.
 Colour setColour(Door& door, Colour colour);
 // From now on the caller gets colour sequences when the terminal is ANSI.
-void useGraphics(Door& door, Graphics graphics);
+void useGraphics(TerminalState& terminal, Graphics graphics);
 
 }  // namespace door

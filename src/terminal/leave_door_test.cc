@@ -33,7 +33,7 @@ TEST(LeaveDoorTest, GoodbyeThenThreeSeconds) {
   };
   for (const Case& c : cases) {
     DoorFixture f({.ansi = c.ansi});
-    useColour(f.door, Colour{12});
+    useColour(f.door.terminal, Colour{12});
     f.door.state.config.bbsName = c.bbsName;
     armTimer(f.door, 1, onClockTick);
     EXPECT_TRUE(f.ends([&] { leaveDoor(f.door); }));

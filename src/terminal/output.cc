@@ -63,8 +63,8 @@ void emitText(Door& door, std::string_view outText, LineEnd end) {
   }
 }
 
-void useColour(Door& door, Colour colour) {
-  door.terminal.currentColour = colour;
+void useColour(TerminalState& terminal, Colour colour) {
+  terminal.currentColour = colour;
 }
 
 void printLine(Door& door, std::string_view text, Colour colour) {

@@ -20,7 +20,7 @@ bool localCopyWanted(const DoorState& state);
 enum class LineEnd { closed, leftOpen };
 void emitText(Door& door, std::string_view outText, LineEnd end);
 // The colour the next output goes out in.
-void useColour(Door& door, Colour colour);
+void useColour(TerminalState& terminal, Colour colour);
 // The text as a line in the colour.
 void printLine(Door& door, std::string_view text, Colour colour);
 // The text as a line in the colour the last output left.

@@ -45,7 +45,7 @@ TEST(OutputTest, BytesOnTheSerialLine) {
         printPrompt(f.door, c.text, Colour{3});
         break;
       case Form::kEnter:
-        useColour(f.door, Colour{3});
+        useColour(f.door.terminal, Colour{3});
         f.fake.keyboard.type("\r");
         editLine(f.door);
         break;

@@ -29,9 +29,7 @@ float minutesLeft(Door& door) {
 // armed, else the end of the visit. The checks run after every line sent,
 // so one look at the steady clock tells first whether that moment has come.
 // That moment on the steady clock is kept with what it was worked out from.
-bool checksMayAct(Door& door, std::int64_t nowMillis) {
-  VisitClock& c = door.visitClock;
-  const VisitSeconds& seconds = door.visitSeconds;
+bool checksMayAct(VisitClock& c, const VisitSeconds& seconds, std::int64_t nowMillis) {
   if (!c.started) return false;
   const float first = c.warningArmed ? c.visitEnd - kWarningWindow : c.visitEnd;
   if (!seconds.started() || !std::isfinite(first)) return true;
@@ -51,7 +49,7 @@ void startVisitClock(Door& door) {
   VisitClock& c = door.visitClock;
   door.visitSeconds.restart();
   c.visitEnd = door.state.config.allowedMinutes * 60 + secondsNow(door);
-  useGraphics(door, door.state.caller.graphicsMode);
+  useGraphics(door.terminal, door.state.caller.graphicsMode);
   c.warningArmed = true;
   c.started = true;
   // From now on every line of output runs the time checks.
@@ -66,7 +64,7 @@ void onClockTick(Door& door) {
 }
 
 void checkAfterOutput(Door& door, std::int64_t nowMillis) {
-  if (!checksMayAct(door, nowMillis)) return;
+  if (!checksMayAct(door.visitClock, door.visitSeconds, nowMillis)) return;
   checkTimeLimit(door);
   warnMinutesLeft(door);
 }
