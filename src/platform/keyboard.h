@@ -12,9 +12,9 @@ class Keyboard : public Pollable {
  public:
   // One key without waiting: empty for none, one character, or two
   // characters (code 0, then the scan code) for a key without a character.
-  virtual std::string keyboardPoll() = 0;
+  virtual std::string readKey() = 0;
   // Takes one F8 press (alone or with Shift, Ctrl or Alt) made since the last
-  // call, if any. F8 never reaches keyboardPoll.
+  // call, if any. F8 never reaches readKey.
   virtual bool takeHotKey() = 0;
   // Forgets every F8 press made until now, those still waiting on the
   // terminal included; other keys stay.
@@ -31,7 +31,7 @@ class Keyboard : public Pollable {
   // been taken: the keyboard's input has come to its end (/dev/null, a pipe
   // whose writer closed) or its terminal hung up.
   // Never true before startReading, nor for the caller's terminal.
-  virtual bool keyboardEnded() { return false; }
+  virtual bool inputEnded() { return false; }
 };
 
 }  // namespace door

@@ -49,7 +49,7 @@ LinuxKeyboard::~LinuxKeyboard() {
   if (found_) ::tcsetattr(fd_, TCSANOW, &*found_);
 }
 
-std::string LinuxKeyboard::keyboardPoll() {
+std::string LinuxKeyboard::readKey() {
   polledSinceWait_ = true;
   lookIfDue();
   expireHalfReadKey();
@@ -117,7 +117,7 @@ void LinuxKeyboard::afterWait(bool inputShown) {
 
 // What is not a terminal never gives a key, open or not: nobody can answer
 // from there.
-bool LinuxKeyboard::keyboardEnded() {
+bool LinuxKeyboard::inputEnded() {
   if (!started_ || muted_) return false;
   if (!isTerminal_) return true;
   lookIfDue();

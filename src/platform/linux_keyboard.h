@@ -33,7 +33,7 @@ class LinuxKeyboard : public Keyboard {
   LinuxKeyboard(const LinuxKeyboard&) = delete;
   LinuxKeyboard& operator=(const LinuxKeyboard&) = delete;
 
-  std::string keyboardPoll() override;
+  std::string readKey() override;
   bool takeHotKey() override;
   void dropHotKeys() override;
   const std::int64_t* hotKeyQuietUntil() const override { return &hotKeyQuietUntil_; }
@@ -48,7 +48,7 @@ class LinuxKeyboard : public Keyboard {
     lookedAtMillis_.reset();
     hotKeyQuietUntil_ = std::numeric_limits<std::int64_t>::min();
   }
-  bool keyboardEnded() override;
+  bool inputEnded() override;
   // From now on no key is read (the caller is on this terminal).
   void mute();
 

@@ -39,7 +39,7 @@ class LinuxKeyboardTest : public ::testing::Test {
 
   std::vector<std::string> allKeys(LinuxKeyboard& keyboard) {
     std::vector<std::string> keys;
-    for (std::string key = keyboard.keyboardPoll(); !key.empty(); key = keyboard.keyboardPoll()) {
+    for (std::string key = keyboard.readKey(); !key.empty(); key = keyboard.readKey()) {
       keys.push_back(key);
     }
     return keys;
@@ -82,7 +82,7 @@ TEST_F(LinuxKeyboardTest, NothingIsReadBeforeTheDoorStartsReading) {
   pty_.send("a\x1b[19~");
   EXPECT_EQ(keyboard.pollDescriptor(), -1);
   EXPECT_FALSE(keyboard.takeHotKey());
-  EXPECT_EQ(keyboard.keyboardPoll(), "");
+  EXPECT_EQ(keyboard.readKey(), "");
   keyboard.startReading();
   pollfd entry{keyboard.pollDescriptor(), POLLIN, 0};
   ASSERT_EQ(::poll(&entry, 1, 1000), 1);
@@ -95,14 +95,14 @@ TEST_F(LinuxKeyboardTest, LoneEscapeArrivesOnceNothingFollows) {
   LinuxKeyboard keyboard(pty_.slave(), [&] { return now; });
   keyboard.startReading();
   press(keyboard, "\x1b");
-  EXPECT_EQ(keyboard.keyboardPoll(), "");
+  EXPECT_EQ(keyboard.readKey(), "");
   EXPECT_EQ(keyboard.pollTimeoutMillis(), LinuxKeyboard::kSequenceWaitMillis);
   now += LinuxKeyboard::kSequenceWaitMillis - 1;
   EXPECT_EQ(keyboard.pollTimeoutMillis(), 1);
-  EXPECT_EQ(keyboard.keyboardPoll(), "");
+  EXPECT_EQ(keyboard.readKey(), "");
   now += 1;
   EXPECT_EQ(keyboard.pollTimeoutMillis(), 0);
-  EXPECT_EQ(keyboard.keyboardPoll(), "\x1b");
+  EXPECT_EQ(keyboard.readKey(), "\x1b");
   EXPECT_EQ(keyboard.pollTimeoutMillis(), -1);
 }
 
@@ -127,7 +127,7 @@ TEST_F(LinuxKeyboardTest, SharesTheTerminalWithTheConsole) {
       LinuxKeyboard keyboard(pty_.slave());
       keyboard.startReading();
       press(keyboard, "k");
-      EXPECT_EQ(keyboard.keyboardPoll(), "k");
+      EXPECT_EQ(keyboard.readKey(), "k");
     }
     EXPECT_EQ(pty_.settings().c_lflag, raw.c_lflag);
     EXPECT_EQ(pty_.settings().c_oflag, raw.c_oflag);
@@ -142,7 +142,7 @@ TEST_F(LinuxKeyboardTest, MutedKeyboardLeavesTheBytesAlone) {
   keyboard.mute();
   pty_.send("\x1b[19~");
   EXPECT_EQ(keyboard.pollDescriptor(), -1);
-  EXPECT_EQ(keyboard.keyboardPoll(), "");
+  EXPECT_EQ(keyboard.readKey(), "");
   EXPECT_FALSE(keyboard.takeHotKey());
   keyboard.beforeWait();
   // The bytes are still there for whoever owns the terminal now.
@@ -166,7 +166,7 @@ TEST_F(LinuxKeyboardTest, NoKeysWithoutATerminal) {
   LinuxKeyboard keyboard(reader.get());
   keyboard.startReading();
   EXPECT_EQ(keyboard.pollDescriptor(), -1);
-  EXPECT_EQ(keyboard.keyboardPoll(), "");
+  EXPECT_EQ(keyboard.readKey(), "");
   EXPECT_FALSE(keyboard.takeHotKey());
 }
 
@@ -174,7 +174,7 @@ TEST_F(LinuxKeyboardTest, HungUpTerminalIsNoLongerPolled) {
   LinuxKeyboard keyboard(pty_.slave());
   keyboard.startReading();
   pty_.closeMaster();
-  EXPECT_EQ(keyboard.keyboardPoll(), "");
+  EXPECT_EQ(keyboard.readKey(), "");
   EXPECT_EQ(keyboard.pollDescriptor(), -1);
 }
 
@@ -190,28 +190,28 @@ TEST_F(LinuxKeyboardTest, KnowsWhenNoKeyCanComeAgain) {
   ASSERT_EQ(::write(writer.get(), "abc", 3), 3);
 
   LinuxKeyboard nullInput(devNull.get());
-  EXPECT_FALSE(nullInput.keyboardEnded()) << "before the door reads keys";
+  EXPECT_FALSE(nullInput.inputEnded()) << "before the door reads keys";
   nullInput.startReading();
-  EXPECT_TRUE(nullInput.keyboardEnded());
+  EXPECT_TRUE(nullInput.inputEnded());
 
   LinuxKeyboard pipeInput(reader.get());
-  EXPECT_FALSE(pipeInput.keyboardEnded()) << "before the door reads keys";
+  EXPECT_FALSE(pipeInput.inputEnded()) << "before the door reads keys";
   pipeInput.startReading();
-  EXPECT_TRUE(pipeInput.keyboardEnded()) << "a pipe held open";
-  EXPECT_EQ(pipeInput.keyboardPoll(), "");
+  EXPECT_TRUE(pipeInput.inputEnded()) << "a pipe held open";
+  EXPECT_EQ(pipeInput.readKey(), "");
   writer.reset();
-  EXPECT_TRUE(pipeInput.keyboardEnded()) << "a pipe whose writer closed";
+  EXPECT_TRUE(pipeInput.inputEnded()) << "a pipe whose writer closed";
 
   LinuxKeyboard terminal(pty_.slave());
   terminal.startReading();
-  EXPECT_FALSE(terminal.keyboardEnded());
+  EXPECT_FALSE(terminal.inputEnded());
   press(terminal, "k");
-  EXPECT_FALSE(terminal.keyboardEnded());
+  EXPECT_FALSE(terminal.inputEnded());
   pty_.closeMaster();
   terminal.afterWait(true);  // a wait saw the hang-up
-  EXPECT_FALSE(terminal.keyboardEnded()) << "a key read before the hang-up is still to come";
-  EXPECT_EQ(terminal.keyboardPoll(), "k");
-  EXPECT_TRUE(terminal.keyboardEnded());
+  EXPECT_FALSE(terminal.inputEnded()) << "a key read before the hang-up is still to come";
+  EXPECT_EQ(terminal.readKey(), "k");
+  EXPECT_TRUE(terminal.inputEnded());
 }
 
 TEST_F(LinuxKeyboardTest, TheCallersTerminalNeverEnds) {
@@ -219,7 +219,7 @@ TEST_F(LinuxKeyboardTest, TheCallersTerminalNeverEnds) {
   keyboard.startReading();
   keyboard.mute();
   pty_.closeMaster();
-  EXPECT_FALSE(keyboard.keyboardEnded());
+  EXPECT_FALSE(keyboard.inputEnded());
 }
 
 TEST_F(LinuxKeyboardTest, QueuedKeysHoldUpOnlyAWaitThatReadsThem) {
@@ -228,10 +228,10 @@ TEST_F(LinuxKeyboardTest, QueuedKeysHoldUpOnlyAWaitThatReadsThem) {
   press(keyboard, "ab");
   keyboard.beforeWait();  // nobody asked for keys yet: the wait may block
   EXPECT_FALSE(keyboard.hasBufferedInput());
-  EXPECT_EQ(keyboard.keyboardPoll(), "a");
+  EXPECT_EQ(keyboard.readKey(), "a");
   keyboard.beforeWait();
   EXPECT_TRUE(keyboard.hasBufferedInput());
-  keyboard.beforeWait();  // a wait with no keyboardPoll since: blocks
+  keyboard.beforeWait();  // a wait with no readKey since: blocks
   EXPECT_FALSE(keyboard.hasBufferedInput());
 
   press(keyboard, "\x1b[19~");

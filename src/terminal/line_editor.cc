@@ -46,7 +46,7 @@ std::string takeKey(Door& door, bool& tookByte) {
     return key;
   }
   watchCarrier(door);
-  std::string key = door.keyboard.keyboardPoll();
+  std::string key = door.keyboard.readKey();
   if (!key.empty()) return key;
   CallerInput& caller = door.terminal.callerInput;
   if (!caller.ready() && !door.state.localMode && door.link.hasInput()) {
@@ -136,7 +136,7 @@ std::string editLine(Door& door, const AnswerEntered& entered) {
     if (key.empty()) {
       if (tookByte) continue;
       // Nobody is left to answer a local visit: it ends as an idle one.
-      if (s.localMode && door.keyboard.keyboardEnded()) logOff(door);
+      if (s.localMode && door.keyboard.inputEnded()) logOff(door);
       waitForKey(door);
       continue;
     }

@@ -121,7 +121,7 @@ void FakeConsole::printLine(std::string_view text) {
   transcript += '\n';
 }
 
-std::string FakeKeyboard::keyboardPoll() {
+std::string FakeKeyboard::readKey() {
   if (keys.empty()) return {};
   std::string key = keys.front();
   keys.pop_front();

@@ -119,10 +119,10 @@ class FakeConsole : public Console, public ScreenModel {
 
 class FakeKeyboard : public Keyboard {
  public:
-  std::string keyboardPoll() override;
+  std::string readKey() override;
   bool takeHotKey() override;
   void dropHotKeys() override { hotKeys = 0; }
-  bool keyboardEnded() override { return atEnd && keys.empty(); }
+  bool inputEnded() override { return atEnd && keys.empty(); }
   int pollDescriptor() const override { return -1; }
   bool hasBufferedInput() const override { return !keys.empty() || hotKeys > 0; }
   const std::int64_t* hotKeyQuietUntil() const override {
