@@ -25,43 +25,39 @@ Minutes minutesIn(std::string_view text) {
   return digit ? Minutes::zero : Minutes::noNumber;
 }
 
+// What a text of minutes that gives no usable limit comes to, with what
+// the visit then does; "" for a usable one.
+std::string minutesProblem(std::string_view text, const char* whatFollows,
+                           const char* beyondAnyNumber) {
+  switch (minutesIn(text)) {
+    case Minutes::positive:
+      return "";
+    case Minutes::zero:
+      return std::string(" is 0 minutes") + whatFollows;
+    case Minutes::noNumber:
+      return std::string(" is no number, so 0 minutes") + whatFollows;
+    case Minutes::negative:
+      return std::string(" is below 0 minutes") + whatFollows;
+    case Minutes::beyondAnyNumber:
+      break;
+  }
+  return beyondAnyNumber;
+}
+
 }  // namespace
 
 std::string idleLimitProblem(std::string_view text) {
-  constexpr const char* kAtOnce =
-      ": a remote caller is logged off at the first prompt, within a second, before he can "
-      "answer";
-  switch (minutesIn(text)) {
-    case Minutes::positive:
-      return "";
-    case Minutes::zero:
-      return std::string(" is 0 minutes") + kAtOnce;
-    case Minutes::noNumber:
-      return std::string(" is no number, so 0 minutes") + kAtOnce;
-    case Minutes::negative:
-      return std::string(" is below 0 minutes") + kAtOnce;
-    case Minutes::beyondAnyNumber:
-      break;
-  }
-  return " is beyond any number: a visit ends at its first prompt, silently (error 6)";
+  return minutesProblem(
+      text,
+      ": a remote caller is logged off at the first prompt, within a second, "
+      "before he can answer",
+      " is beyond any number: a visit ends at its first prompt, silently (error 6)");
 }
 
 std::string allowanceProblem(std::string_view text) {
-  constexpr const char* kNoTime =
-      ": the caller has no time, a visit ends during the main screen without the goodbye";
-  switch (minutesIn(text)) {
-    case Minutes::positive:
-      return "";
-    case Minutes::zero:
-      return std::string(" is 0 minutes") + kNoTime;
-    case Minutes::noNumber:
-      return std::string(" is no number, so 0 minutes") + kNoTime;
-    case Minutes::negative:
-      return std::string(" is below 0 minutes") + kNoTime;
-    case Minutes::beyondAnyNumber:
-      break;
-  }
-  return " is beyond any number: the door ends at start-up (error 6)";
+  return minutesProblem(
+      text, ": the caller has no time, a visit ends during the main screen without the goodbye",
+      " is beyond any number: the door ends at start-up (error 6)");
 }
 
 }  // namespace door
