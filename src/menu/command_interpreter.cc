@@ -155,6 +155,17 @@ bool requestTaken(const ProgramEnd& end) {
   return end.endedBy.empty() && end.exitStatus != kTryAgainLater;
 }
 
+std::vector<std::string> outputEvents(const ProgramEnd& end) {
+  std::vector<std::string> events;
+  for (const std::string& line : end.outputLines)
+    events.push_back("batch output " + quotedForLog(line));
+  if (end.linesLeftOut > 0) {
+    events.push_back("batch output: " + std::to_string(end.linesLeftOut) + " more line" +
+                     (end.linesLeftOut == 1 ? "" : "s"));
+  }
+  return events;
+}
+
 CommandOutcome runCommand(Door& door, const std::string& line, const CommandRun& how) {
   return runCommand(door, commandWords(line), how);
 }

@@ -32,6 +32,10 @@ inline constexpr int kTryAgainLater = 75;
 // any status but kTryAgainLater.
 bool requestTaken(const ProgramEnd& end);
 
+// The visit log's events for what a program wrote: each line kept, then
+// how many more there were.
+std::vector<std::string> outputEvents(const ProgramEnd& end);
+
 // What became of a command line.
 struct CommandOutcome {
   bool ran = false;     // false: there was nothing to run, or it could not start

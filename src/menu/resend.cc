@@ -75,12 +75,7 @@ class Resend {
     }
     print_(request + ": " + said);
     log("resend " + quotedForLog(request) + " " + said);
-    for (const std::string& line : outcome.end.outputLines)
-      log("batch output " + quotedForLog(line));
-    if (outcome.end.linesLeftOut > 0) {
-      log("batch output: " + std::to_string(outcome.end.linesLeftOut) + " more line" +
-          (outcome.end.linesLeftOut == 1 ? "" : "s"));
-    }
+    for (const std::string& event : outputEvents(outcome.end)) log(event);
     return true;
   }
 

@@ -93,12 +93,7 @@ void logRequest(Door& door, const std::string& answers, const std::string& outco
 
 // Each line the batch file wrote, after the request's own.
 void logOutput(Door& door, const ProgramEnd& end) {
-  for (const std::string& line : end.outputLines)
-    logEvent(door, "batch output " + quotedForLog(line));
-  if (end.linesLeftOut > 0) {
-    logEvent(door, "batch output: " + std::to_string(end.linesLeftOut) + " more line" +
-                       (end.linesLeftOut == 1 ? "" : "s"));
-  }
+  for (const std::string& event : outputEvents(end)) logEvent(door, event);
 }
 
 // A request the batch file did not have is not lost: the operator is told,

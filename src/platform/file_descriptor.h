@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <string_view>
 #include <utility>
 
 namespace door {
@@ -31,5 +33,18 @@ class FileDescriptor {
  private:
   int fd_ = -1;
 };
+
+// Writes every byte, waiting as the descriptor does; 0 when all went, else
+// the errno of the write that failed (ENOSPC for one that took nothing).
+inline int writeEveryByte(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return errno;
+    if (put == 0) return ENOSPC;
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return 0;
+}
 
 }  // namespace door

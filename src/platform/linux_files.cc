@@ -79,11 +79,8 @@ class LinuxOutputFile : public OutputFile {
 
   void write(std::string_view bytes) override {
     if (!fd_.isOpen()) throw RuntimeError(kBadFileNumber, name_);
-    while (!bytes.empty()) {
-      const ssize_t put = ::write(fd_.get(), bytes.data(), bytes.size());
-      if (put < 0 && errno == EINTR) continue;
-      if (put < 0) throw RuntimeError(errorCodeFromErrno(errno), name_);
-      bytes.remove_prefix(static_cast<std::size_t>(put));
+    if (const int error = writeEveryByte(fd_.get(), bytes)) {
+      throw RuntimeError(errorCodeFromErrno(error), name_);
     }
   }
 

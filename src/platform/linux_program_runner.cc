@@ -175,13 +175,7 @@ ProgramEnd decodedEnd(std::string_view text) {
 
 // Writes all the bytes, waiting as need be; false when the reader has gone.
 bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return true;
+  return writeEveryByte(fd, bytes) == 0;
 }
 
 // Whether a read on a descriptor waits for bytes or returns at once.

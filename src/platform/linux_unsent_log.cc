@@ -73,15 +73,6 @@ std::vector<std::string> requestLines(const std::string& bytes) {
   return lines;
 }
 
-void writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) fail(put < 0 ? errno : ENOSPC);
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
-}
-
 // The new file beside the old one, with its owner and mode, renamed over
 // it once it is whole on the disk. A leftover of a rewrite cut short is
 // removed first, so nothing it leads to is written.
@@ -95,7 +86,7 @@ void replaceFile(const std::string& file, const struct stat& old, const std::str
     // Run by root for a BBS user's door, the file stays the user's.
     [[maybe_unused]] const int owned = ::fchown(out.get(), old.st_uid, old.st_gid);
     if (::fchmod(out.get(), old.st_mode & 07777) != 0) fail(errno);
-    writeAll(out.get(), bytes);
+    if (const int error = writeEveryByte(out.get(), bytes)) fail(error);
     if (::fsync(out.get()) != 0) fail(errno);
     if (out.reset() != 0) fail(errno);
     if (::rename(fresh.c_str(), file.c_str()) != 0) fail(errno);
