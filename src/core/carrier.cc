@@ -22,7 +22,7 @@ void watchCarrier(Door& door, std::int64_t nowMillis) {
   if (s.localMode) return;
   if (door.link.carrierPresent(s.config.portName, nowMillis)) return;
   // The caller has hung up: nobody is left to say goodbye to or to wait for.
-  noteVisitEnd(door.state.visitLog, "hang-up");
+  door.visitLog.noteEnd("hang-up");
   endDoor(door);
 }
 

@@ -3,6 +3,7 @@
 #include "core/door_state.h"
 #include "core/events.h"
 #include "core/variant_profile.h"
+#include "core/visit_log.h"
 #include "core/visit_seconds.h"
 #include "platform/platform.h"
 
@@ -22,8 +23,8 @@ struct LayerRecords {
 
 // Everything one visit works on: the devices (door.link, door.console,
 // ...), what every layer reads (the shared state record and the running
-// profile), the event state, the visit's seconds and each layer's own
-// record. The routines that run the visit as a whole take it by reference;
+// profile), the event state, the visit's seconds, the visit log and each
+// layer's own record. The routines that run the visit as a whole take it by reference;
 // a routine that reads two or three values takes those values.
 struct Door : Platform, LayerRecords {
   Door(const VariantProfile& profile, const Platform& platform, const LayerRecords& records)
@@ -33,6 +34,7 @@ struct Door : Platform, LayerRecords {
   const VariantProfile& profile;
   EventState events;
   VisitSeconds visitSeconds;
+  VisitLog visitLog{log, systemLog, console, profile.program, state};
 };
 
 }  // namespace door

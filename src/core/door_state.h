@@ -45,22 +45,6 @@ struct MenuText {
   std::string extraQuestion;  // its second, whose answer goes with the first
 };
 
-// The visit log of --log, and how the visit ended.
-struct VisitLogState {
-  bool open = false;
-  // A fault waits here until the operator's screen can show it; the log's
-  // first fault is shown, no later one.
-  std::string faultToShow;
-  bool faultShown = false;
-  // What began the end of the visit ("choice 4", "F8", ...); the first one
-  // counts, as a goodbye cut short by the time limit still ended by choice 4.
-  std::string endReason;
-  // Lines the log did not take since the last one it did, and why the last
-  // of them did not go; the next line that goes says so first.
-  std::size_t linesLeftOut = 0;
-  std::string leftOutBecause;
-};
-
 // The caller's name without the blanks and zero bytes that pad its field.
 inline std::string unpaddedName(const std::string& field) {
   const std::size_t end = field.find_last_not_of(std::string(" \0", 2));
@@ -103,8 +87,6 @@ struct DoorState {
   // Why the visit runs locally when neither COM0 nor a local log-on asked
   // for it, as the logs say it; empty otherwise.
   std::string localModeReason;
-
-  VisitLogState visitLog;
 };
 
 }  // namespace door

@@ -64,7 +64,7 @@ void armHotKey(EventState& events, EventHandler handler) {
 void pollEvents(Door& door) {
   if (door.events.eventsStopped) return;
   if (door.env.terminationRequested()) {
-    noteVisitEnd(door.state.visitLog, signalEndReason(door.env.endSignal()));
+    door.visitLog.noteEnd(signalEndReason(door.env.endSignal()));
     endDoor(door);
   }
   // Asked before every line sent: one look at the clock tells first

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/door.h"
+#include "core/door_state.h"
 #include "core/minute_limits.h"
 #include "device/cp437.h"
 
@@ -50,31 +50,29 @@ std::string rateForLog(const std::string& baudText) {
 
 }  // namespace
 
-void showVisitLogFault(Console& console, VisitLogState& log) {
-  if (log.faultToShow.empty() || log.faultShown) return;
-  log.faultShown = true;
-  console.setColours(7, 0);
-  console.printLine(log.faultToShow);
-  log.faultToShow.clear();
+void VisitLog::showFault() {
+  if (faultToShow_.empty() || faultShown_) return;
+  faultShown_ = true;
+  console_.setColours(7, 0);
+  console_.printLine(faultToShow_);
+  faultToShow_.clear();
 }
 
-namespace {
+std::string VisitLog::pathForLog() const {
+  return shared_.options.logPath.value_or("");
+}
 
-void noteFault(Door& door, const std::string& reason) {
-  VisitLogState& log = door.state.visitLog;
-  if (log.faultShown || !log.faultToShow.empty()) return;
+void VisitLog::noteFault(const std::string& reason) {
+  if (faultShown_ || !faultToShow_.empty()) return;
   // One row of the operator's screen; the path is cut short, not the reason.
   std::string report = "Visit log not written (" + reason + "): ";
-  const std::string path = withControlsEscaped(door.state.options.logPath.value_or(""));
+  const std::string path = withControlsEscaped(pathForLog());
   const std::size_t room = report.size() < kReportWidth ? kReportWidth - report.size() : 0;
   report += path.size() <= room ? path : path.substr(0, room >= 3 ? room - 3 : 0) + "...";
-  log.faultToShow = report;
-  reportToSystemLog(door.systemLog, door.state.caller.node, SystemLog::Priority::warning,
-                    "visit log not written (" + reason +
-                        "): " + quotedForLog(door.state.options.logPath.value_or("")));
+  faultToShow_ = report;
+  reportToSystemLog(systemLog_, shared_.caller.node, SystemLog::Priority::warning,
+                    "visit log not written (" + reason + "): " + quotedForLog(pathForLog()));
 }
-
-}  // namespace
 
 std::string quotedForLog(std::string_view text) {
   return '"' + escaped(text) + '"';
@@ -92,14 +90,14 @@ std::string withControlsEscaped(std::string_view text) {
   return out;
 }
 
-void openVisitLog(Door& door) {
-  const std::optional<std::string>& path = door.state.options.logPath;
-  if (!path || door.state.visitLog.open) return;
-  const std::string fault = door.log.open(*path);
+void VisitLog::open() {
+  const std::optional<std::string>& path = shared_.options.logPath;
+  if (!path || open_) return;
+  const std::string fault = file_.open(*path);
   if (fault.empty()) {
-    door.state.visitLog.open = true;
+    open_ = true;
   } else {
-    noteFault(door, fault);
+    noteFault(fault);
   }
 }
 
@@ -126,20 +124,16 @@ std::string appendLogLine(LogFile& log, const std::string& program, const std::s
   return log.appendLine(line + ": " + withControlsEscaped(event));
 }
 
-bool appendEventLine(Door& door, const std::string& event) {
-  const std::string fault =
-      appendLogLine(door.log, door.profile.program, door.state.caller.node, event);
+}  // namespace
+
+bool VisitLog::appendEventLine(const std::string& event) {
+  const std::string fault = appendLogLine(file_, program_, shared_.caller.node, event);
   if (fault.empty()) return true;
-  noteFault(door, fault);
-  door.state.visitLog.leftOutBecause = fault;
+  noteFault(fault);
+  leftOutBecause_ = fault;
   return false;
 }
 
-}  // namespace
-
-// A log that stopped taking lines (a FIFO's reader that stalled, a full
-// disk) loses them, never holds the visit; the first line it takes again
-// says how many went missing before it.
 std::string doorDirectoryForLog(Files& files) {
   try {
     return "; door directory " + withControlsEscaped(files.directoryName());
@@ -148,59 +142,55 @@ std::string doorDirectoryForLog(Files& files) {
   }
 }
 
-void logEvent(Door& door, const std::string& event) {
-  VisitLogState& log = door.state.visitLog;
-  if (!log.open) return;
-  if (log.linesLeftOut > 0) {
-    if (!appendEventLine(door, "visit log: " + linesText(log.linesLeftOut) +
-                                   " before this one not written (" + log.leftOutBecause + ")")) {
-      ++log.linesLeftOut;
+void VisitLog::logEvent(const std::string& event) {
+  if (!open_) return;
+  if (linesLeftOut_ > 0) {
+    if (!appendEventLine("visit log: " + linesText(linesLeftOut_) +
+                         " before this one not written (" + leftOutBecause_ + ")")) {
+      ++linesLeftOut_;
       return;
     }
-    log.linesLeftOut = 0;
+    linesLeftOut_ = 0;
   }
-  if (!appendEventLine(door, event)) ++log.linesLeftOut;
+  if (!appendEventLine(event)) ++linesLeftOut_;
 }
 
 std::string logProgramEvent(LogFile& log, const std::string& program, const std::string& event) {
   return appendLogLine(log, program, "", event);
 }
 
-void logVisitStart(Door& door) {
-  const DoorState& s = door.state;
-  logEvent(door, "start caller " + quotedForLog(unpaddedName(s.caller.callerName)) + " rate " +
-                     rateForLog(s.caller.baudText) + (s.localMode ? " local" : " remote") +
-                     (s.caller.graphicsMode == Graphics::ansi ? " ansi" : " plain") +
-                     (s.localModeReason.empty() ? "" : ", local because " + s.localModeReason));
+void VisitLog::logStart() {
+  const DoorState& s = shared_;
+  logEvent("start caller " + quotedForLog(unpaddedName(s.caller.callerName)) + " rate " +
+           rateForLog(s.caller.baudText) + (s.localMode ? " local" : " remote") +
+           (s.caller.graphicsMode == Graphics::ansi ? " ansi" : " plain") +
+           (s.localModeReason.empty() ? "" : ", local because " + s.localModeReason));
   // A limit that does not work as meant explains the visit's end before it
   // comes.
   const std::string idleProblem = idleLimitProblem(s.config.idleLimitText);
   if (!idleProblem.empty()) {
-    logEvent(door, "idle limit " + quotedForLog(s.config.idleLimitText) + idleProblem);
+    logEvent("idle limit " + quotedForLog(s.config.idleLimitText) + idleProblem);
   }
   const std::string allowedProblem = allowanceProblem(s.config.allowedMinutesText);
   if (!allowedProblem.empty()) {
-    logEvent(door, "minutes allowed " + quotedForLog(s.config.allowedMinutesText) + allowedProblem);
+    logEvent("minutes allowed " + quotedForLog(s.config.allowedMinutesText) + allowedProblem);
   }
 }
 
-void noteVisitEnd(VisitLogState& log, const std::string& reason) {
-  std::string& endReason = log.endReason;
-  if (endReason.empty()) endReason = reason;
+void VisitLog::noteEnd(const std::string& reason) {
+  if (endReason_.empty()) endReason_ = reason;
 }
 
-void logVisitEnd(Door& door) {
+void VisitLog::logEnd() noexcept {
   try {
-    const std::string& reason = door.state.visitLog.endReason;
-    logEvent(door, "end " + (reason.empty() ? std::string("unknown") : reason));
-    const VisitLogState& log = door.state.visitLog;
-    if (log.linesLeftOut > 0) {
-      reportToSystemLog(door.systemLog, door.state.caller.node, SystemLog::Priority::warning,
-                        "visit log: the visit's last " + linesText(log.linesLeftOut) +
-                            " not written (" + log.leftOutBecause +
-                            "): " + quotedForLog(door.state.options.logPath.value_or("")));
+    logEvent("end " + (endReason_.empty() ? std::string("unknown") : endReason_));
+    if (linesLeftOut_ > 0) {
+      reportToSystemLog(systemLog_, shared_.caller.node, SystemLog::Priority::warning,
+                        "visit log: the visit's last " + linesText(linesLeftOut_) +
+                            " not written (" + leftOutBecause_ +
+                            "): " + quotedForLog(pathForLog()));
     }
-    showVisitLogFault(door.console, door.state.visitLog);
+    showFault();
   } catch (...) {
   }
 }

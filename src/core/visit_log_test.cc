@@ -240,8 +240,8 @@ TEST(VisitLogTest, NoControlCodeReachesALogLineRaw) {
   Door& door = assembled.door;
   door.state.options.logPath = "/var/log/kvrn.log";
   door.state.caller.node = "1\x1b";
-  openVisitLog(door);
-  logEvent(door, "not run (KVRN3.BAT (#!/bin/sh\r): not found)");
+  door.visitLog.open();
+  door.visitLog.logEvent("not run (KVRN3.BAT (#!/bin/sh\r): not found)");
   reportToSystemLog(door.systemLog, door.state.caller.node, SystemLog::Priority::warning,
                     "kept (\x1b[2J\x7f)");
   EXPECT_EQ(fake.log.lines,

@@ -38,7 +38,7 @@ void showFileList(Door& door) {
 }
 
 void leaveByChoice(Door& door) {
-  noteVisitEnd(door.state.visitLog, "choice 4");
+  door.visitLog.noteEnd("choice 4");
   leaveDoor(door);
 }
 
@@ -80,7 +80,7 @@ void runMenuPass(Door& door) {
   armTimer(door, 1, onClockTick);
   pollEvents(door);
   drawStatusLine(door);
-  showVisitLogFault(door.console, door.state.visitLog);
+  door.visitLog.showFault();
   pollEvents(door);
   showHeadLines(door);
   showMenu(door);

@@ -73,53 +73,66 @@ enum class HandOffLine { first, second };
 
 // PENDQ.DAT only hands the request over; it is not the request. A hand-off
 // file that cannot be written is told, and the request goes on.
-bool writeHandOff(Door& door, RequestTrouble& trouble, HandOffLine which, const std::string& line) {
+bool writeHandOff(Files& files, Console& console, RequestTrouble& trouble, HandOffLine which,
+                  const std::string& line) {
   try {
-    writeLine(which == HandOffLine::second ? *door.files.openForAppending(kHandOffFile)
-                                           : *door.files.openForWriting(kHandOffFile),
+    writeLine(which == HandOffLine::second ? *files.openForAppending(kHandOffFile)
+                                           : *files.openForWriting(kHandOffFile),
               line);
     return true;
   } catch (const RuntimeError& error) {
-    trouble.note(door.console, std::string(kHandOffFile) + " not written: " + errorText(error));
+    trouble.note(console, std::string(kHandOffFile) + " not written: " + errorText(error));
     return false;
   }
 }
 
 // The request's line in the visit log: the caller's answers as typed, and
 // what became of them.
-void logRequest(Door& door, const std::string& answers, const std::string& outcome) {
-  logEvent(door, "request " + answers + " " + outcome);
+void logRequest(VisitLog& visitLog, const std::string& answers, const std::string& outcome) {
+  visitLog.logEvent("request " + answers + " " + outcome);
 }
 
-// Each line the batch file wrote, after the request's own.
-void logOutput(Door& door, const ProgramEnd& end) {
-  for (const std::string& event : outputEvents(end)) logEvent(door, event);
-}
+// Where what became of a request is told: the operator's console, the
+// visit log and the system log (under the caller's node), and UNSENT.LOG
+// for a request the batch file did not have. Also after the door's end,
+// from the process that held the batch file.
+struct RequestReports {
+  Console& console;
+  VisitLog& visitLog;
+  SystemLog& systemLog;
+  const std::string& node;
+  UnsentLog& unsent;
+
+  void toSystemLog(SystemLog::Priority priority, const std::string& text) const {
+    reportToSystemLog(systemLog, node, priority, text);
+  }
+};
 
 // A request the batch file did not have is not lost: the operator is told,
 // and finds it in UNSENT.LOG, one line of the batch file's arguments a
 // request; the system log has it too, so a request UNSENT.LOG does not take
 // is there still. Returns what became of it, for the visit log.
-std::string keepUnsent(Door& door, const std::vector<std::string>& words, const std::string& why) {
+std::string keepUnsent(const RequestReports& reports, const std::vector<std::string>& words,
+                       const std::string& why) {
   std::string arguments;
   for (std::size_t i = 1; i < words.size(); ++i) {
     if (i > 1) arguments += ' ';
     arguments += words[i];
   }
-  door.console.setColours(7, 0);
+  reports.console.setColours(7, 0);
   try {
-    door.unsent.appendRequest(arguments);
+    reports.unsent.appendRequest(arguments);
   } catch (const RuntimeError& error) {
     const std::string failure = errorText(error);
-    door.console.printLine(why + ": request " + arguments + " not kept: " + failure);
-    reportToSystemLog(door.systemLog, door.state.caller.node, SystemLog::Priority::error,
-                      "request not kept (" + why + "; " + kUnsentFile + ": " + failure +
-                          "): " + quotedForLog(arguments));
+    reports.console.printLine(why + ": request " + arguments + " not kept: " + failure);
+    reports.toSystemLog(SystemLog::Priority::error, "request not kept (" + why + "; " +
+                                                        kUnsentFile + ": " + failure +
+                                                        "): " + quotedForLog(arguments));
     return "not kept (" + failure + ")";
   }
-  door.console.printLine(why + ": request " + arguments + " kept in " + kUnsentFile);
-  reportToSystemLog(
-      door.systemLog, door.state.caller.node, SystemLog::Priority::warning,
+  reports.console.printLine(why + ": request " + arguments + " kept in " + kUnsentFile);
+  reports.toSystemLog(
+      SystemLog::Priority::warning,
       "request kept in " + std::string(kUnsentFile) + " (" + why + "): " + quotedForLog(arguments));
   return std::string("kept in ") + kUnsentFile;
 }
@@ -135,34 +148,36 @@ struct Request {
 // What became of the request, for the visit log; the request kept when
 // the batch file did not take it: it could not start, it was ended before
 // it had finished, or it said "try again later".
-std::string outcomeSaid(Door& door, const std::vector<std::string>& words,
+std::string outcomeSaid(const RequestReports& reports, const std::vector<std::string>& words,
                         const CommandOutcome& outcome) {
   if (!outcome.ran) {
-    return "not run (" + outcome.problem + ") " + keepUnsent(door, words, outcome.problem);
+    return "not run (" + outcome.problem + ") " + keepUnsent(reports, words, outcome.problem);
   }
   const ProgramEnd& end = outcome.end;
   const std::string status = "exit " + std::to_string(end.exitStatus);
   if (requestTaken(end)) return status;
   if (end.endedBy.empty()) {
-    return status + " (try again later) " + keepUnsent(door, words, "KVRN3.BAT: try again later");
+    return status + " (try again later) " +
+           keepUnsent(reports, words, "KVRN3.BAT: try again later");
   }
   const std::string why = "KVRN3.BAT ended by " + end.endedBy;
-  return status + " (ended by " + end.endedBy + ") " + keepUnsent(door, words, why);
+  return status + " (ended by " + end.endedBy + ") " + keepUnsent(reports, words, why);
 }
 
 // The request's lines in the visit log, the request kept when the batch
 // file did not take it, and what went wrong on the way in the system log.
 // The door reports a batch file it waited for; the keeper, one that went
 // on after the door had gone.
-void reportRequest(Door& door, const Request& request, const CommandOutcome& outcome) {
-  const std::string said = outcomeSaid(door, request.words, outcome) + request.trouble.forLog();
-  logRequest(door, request.answers, said);
-  logOutput(door, outcome.end);
+void reportRequest(const RequestReports& reports, const Request& request,
+                   const CommandOutcome& outcome) {
+  const std::string said = outcomeSaid(reports, request.words, outcome) + request.trouble.forLog();
+  logRequest(reports.visitLog, request.answers, said);
+  // Each line the batch file wrote, after the request's own.
+  for (const std::string& event : outputEvents(outcome.end)) reports.visitLog.logEvent(event);
   // The request is the batch file's or kept; what went wrong on the way is
   // worth the operator's look all the same.
   if (!request.trouble.problems.empty()) {
-    reportToSystemLog(door.systemLog, door.state.caller.node, SystemLog::Priority::warning,
-                      "request " + request.answers + " " + said);
+    reports.toSystemLog(SystemLog::Priority::warning, "request " + request.answers + " " + said);
   }
 }
 
@@ -173,12 +188,14 @@ enum class DoorAtStart { waits, leaving };
 // is reported by the keeper once it has ended; the door reports the rest.
 CommandOutcome runBatchFile(Door& door, const Request& request, DoorAtStart start) {
   CommandRun how;
-  how.afterDoor = [&door, request](const CommandOutcome& later) {
-    reportRequest(door, request, later);
+  const RequestReports reports{door.console, door.visitLog, door.systemLog, door.state.caller.node,
+                               door.unsent};
+  how.afterDoor = [reports, request](const CommandOutcome& later) {
+    reportRequest(reports, request, later);
   };
   how.leaveAtOnce = start == DoorAtStart::leaving;
   const CommandOutcome outcome = runCommand(door, request.words, how);
-  if (!outcome.goesOn()) reportRequest(door, request, outcome);
+  if (!outcome.goesOn()) reportRequest(reports, request, outcome);
   return outcome;
 }
 
@@ -199,8 +216,8 @@ void handOverOnTheWayOut(Door& door, const Request& request) noexcept {
 [[noreturn]] void leaveToTheBatchFile(Door& door) {
   door.console.setColours(7, 0);
   door.console.printLine("KVRN3.BAT goes on without the door; the visit log has its end");
-  noteVisitEnd(door.state.visitLog,
-               door.env.terminationRequested() ? signalEndReason(door.env.endSignal()) : "hang-up");
+  door.visitLog.noteEnd(door.env.terminationRequested() ? signalEndReason(door.env.endSignal())
+                                                        : "hang-up");
   endDoor(door);
 }
 
@@ -224,7 +241,8 @@ void handOff(Door& door, const std::string& fileAnswer, const RequestTrouble& tr
     Request& request = *inHand;
     // A file without its first line would hand over half a request.
     if (handOffWritten)
-      writeHandOff(door, request.trouble, HandOffLine::second, note.empty() ? " " : note);
+      writeHandOff(door.files, door.console, request.trouble, HandOffLine::second,
+                   note.empty() ? " " : note);
     pollEvents(door);
     const CommandOutcome deleted = runCommand(door, std::string("DEL ") + kHandOffFile);
     if (!deleted.problem.empty()) request.trouble.note(door.console, deleted.problem);
@@ -246,14 +264,15 @@ void takeRestoreRequest(Door& door) {
   const std::string fileAnswer = ask(door, kWhite, door.state.menu.fileQuestion + " ");
   // Written before any test, so a refused answer stays behind in the file.
   RequestTrouble trouble;
-  const bool handOffWritten = writeHandOff(door, trouble, HandOffLine::first, fileAnswer);
+  const bool handOffWritten =
+      writeHandOff(door.files, door.console, trouble, HandOffLine::first, fileAnswer);
   pollEvents(door);
   if (isEmptyAnswer(fileAnswer)) {
     printLineAndPoll(door, "               Sorry You Must Enter Something", kWhite);
-    logRequest(door, quotedForLog(fileAnswer), "refused" + trouble.forLog());
+    logRequest(door.visitLog, quotedForLog(fileAnswer), "refused" + trouble.forLog());
   } else if (hasWildcard(fileAnswer)) {
     printLineAndPoll(door, "                   Sorry No Wildcard Characters", kBlinkingLightRed);
-    logRequest(door, quotedForLog(fileAnswer), "refused" + trouble.forLog());
+    logRequest(door.visitLog, quotedForLog(fileAnswer), "refused" + trouble.forLog());
   } else {
     handOff(door, fileAnswer, trouble, handOffWritten);
   }
@@ -264,7 +283,7 @@ void askAgainOrExit(Door& door) {
   const std::string answer = ask(door, kLightBlue, door.profile.closingPrompt);
   const bool yes = answer == "Y" || answer == "y";
   if (yes == door.profile.yesLeavesDoor) {
-    noteVisitEnd(door.state.visitLog, "closing question");
+    door.visitLog.noteEnd("closing question");
     leaveDoor(door);
   }
 }

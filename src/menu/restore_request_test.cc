@@ -230,7 +230,7 @@ TEST(RestoreRequestTest, RequestTheBatchFileDidNotTakeIsKept) {
     SCOPED_TRACE(c.status);
     MenuDoor menu(menuTestProfile());
     menu.door.state.options.logPath = "visits.log";
-    openVisitLog(menu.door);
+    menu.door.visitLog.open();
     menu.fake.runner.end.endedBy = c.endedBy;
     menu.fake.runner.end.exitStatus = c.status;
     request(menu, "GAME.ZIP\rVOL7\rN\r");
@@ -283,7 +283,7 @@ TEST(RestoreRequestTest, BatchFileThatGoesOnIsReportedAfterTheDoor) {
     SCOPED_TRACE(c.name);
     MenuDoor menu(menuTestProfile());
     menu.door.state.options.logPath = "visits.log";
-    openVisitLog(menu.door);
+    menu.door.visitLog.open();
     menu.fake.runner.end.goesOn = true;
     menu.fake.runner.onRun = [&](const Words&) {
       menu.fake.env.terminate = true;

@@ -19,7 +19,7 @@ void prepareVisit(Door& door) {
   pollEvents(door);
   DoorState& s = door.state;
   s.options = readDoorOptions(door);
-  openVisitLog(door);
+  door.visitLog.open();
   // The rate the command line locks, 0 for none, applied to the caller's.
   const float lockedRate = lockedRateOf(s.options.commandTail);
   pollEvents(door);
@@ -37,7 +37,7 @@ void prepareVisit(Door& door) {
   beginMode(door, mode);
   pollEvents(door);
   startVisitClock(door);
-  logVisitStart(door);
+  door.visitLog.logStart();
 }
 
 namespace {
@@ -58,7 +58,7 @@ void closeLink(Door& door) {
 
 // F8 at the operator's keyboard.
 void leaveByHotKey(Door& door) {
-  noteVisitEnd(door.state.visitLog, "F8");
+  door.visitLog.noteEnd("F8");
   leaveDoor(door);
 }
 
@@ -86,7 +86,7 @@ int startDoor(const VariantProfile& profile, const Platform& platform) {
     // The trap itself failed (its report could not be written): the link
     // is closed all the same.
   }
-  logVisitEnd(door);
+  door.visitLog.logEnd();
   closeLink(door);
   return 0;
 }

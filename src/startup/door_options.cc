@@ -137,8 +137,8 @@ DoorOptions readDoorOptions(Door& door) {
         std::string("start-up ended: ") + error.what() + doorDirectoryForLog(door.files));
     // The visit log the arguments name has the end all the same.
     door.state.options.logPath = logPathAmong(arguments);
-    openVisitLog(door);
-    noteVisitEnd(door.state.visitLog, std::string("start-up ended: ") + error.what());
+    door.visitLog.open();
+    door.visitLog.noteEnd(std::string("start-up ended: ") + error.what());
     endDoor(door);
   }
 }

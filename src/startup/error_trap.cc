@@ -70,7 +70,7 @@ int runTrapped(const std::function<int()>& program,
 void onRuntimeError(Door& door, const RuntimeError& error) {
   door.events.eventsStopped = true;
   const std::string reason = endReason(door, error);
-  noteVisitEnd(door.state.visitLog, reason);
+  door.visitLog.noteEnd(reason);
   // The silent ones too: with the caller on the door's own terminal, or a
   // BBS that clears the screen, nothing else is left to read.
   if (reason.starts_with("error ")) {

@@ -27,7 +27,7 @@ constexpr std::string_view kLocalErase = "\x1d \x1d";
 constexpr std::string_view kRemoteErase = "\b \b";
 
 [[noreturn]] void logOff(Door& door) {
-  noteVisitEnd(door.state.visitLog, "idle");
+  door.visitLog.noteEnd("idle");
   printLine(door,
             "NO INPUT IN " + door.state.config.idleLimitText + " MINUTES! YOU'RE LOGGED OFF!");
   leaveDoor(door);

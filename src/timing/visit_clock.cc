@@ -73,7 +73,7 @@ void checkTimeLimit(Door& door) {
   if (!door.visitClock.started) return;
   if (!(secondsNow(door) > door.visitClock.visitEnd)) return;
   // The caller is not told: the line simply goes back to the BBS.
-  noteVisitEnd(door.state.visitLog, "time limit");
+  door.visitLog.noteEnd("time limit");
   door.console.printLine(" User's Time Limit Has Ended!!");
   stopTimer(door.events);
   endDoor(door);
