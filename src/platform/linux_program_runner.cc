@@ -158,17 +158,18 @@ std::string encodedEnd(const ProgramEnd& end) {
   return out;
 }
 
-int numberIn(const std::optional<std::string>& field) {
+// The number the field holds; 0 when it holds none.
+int numberIn(std::string_view field) {
   int number = 0;
-  if (field) std::from_chars(field->data(), field->data() + field->size(), number);
+  std::from_chars(field.data(), field.data() + field.size(), number);
   return number;
 }
 
 ProgramEnd decodedEnd(std::string_view text) {
   ProgramEnd end;
-  end.exitStatus = numberIn(takeField(text));
+  end.exitStatus = numberIn(takeField(text).value_or(""));
   end.endedBy = takeField(text).value_or("");
-  end.linesLeftOut = static_cast<std::size_t>(std::max(numberIn(takeField(text)), 0));
+  end.linesLeftOut = static_cast<std::size_t>(std::max(numberIn(takeField(text).value_or("")), 0));
   while (std::optional<std::string> line = takeField(text)) end.outputLines.push_back(*line);
   return end;
 }
@@ -184,6 +185,100 @@ enum class Reads { wait, returnAtOnce };
 void setBlocking(int fd, Reads reads) {
   const int flags = ::fcntl(fd, F_GETFL);
   ::fcntl(fd, F_SETFL, reads == Reads::wait ? flags & ~O_NONBLOCK : flags | O_NONBLOCK);
+}
+
+// A pipe's two ends, both closed on exec.
+struct Pipe {
+  FileDescriptor read;
+  FileDescriptor write;
+};
+
+// A new pipe; nothing, with errno set, when none could be made.
+std::optional<Pipe> newPipe() {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return std::nullopt;
+  return Pipe{FileDescriptor(ends[0]), FileDescriptor(ends[1])};
+}
+
+// The three pipes between the door and the keeper.
+struct KeeperPipes {
+  Pipe control;  // the door's word to the keeper, or its end
+  Pipe report;   // the keeper's: started, not started, ended
+  Pipe console;  // the program's output, as it comes
+};
+
+// A pipe for the program's run; a RuntimeError naming it when none can be made.
+Pipe pipeFor(const std::string& program) {
+  std::optional<Pipe> made = newPipe();
+  if (!made) throw RuntimeError(errorCodeFromErrno(errno), program);
+  return std::move(*made);
+}
+
+KeeperPipes keeperPipes(const std::string& program) {
+  Pipe control = pipeFor(program);
+  Pipe report = pipeFor(program);
+  Pipe console = pipeFor(program);
+  return {std::move(control), std::move(report), std::move(console)};
+}
+
+// One report of the keeper's: its kind letter and its payload.
+struct Report {
+  char kind;
+  std::string payload;
+};
+
+// The keeper's reports as they come in on the report pipe, read without
+// waiting and taken off a whole frame at a time.
+class ReportReader {
+ public:
+  explicit ReportReader(FileDescriptor report) : report_(std::move(report)) {
+    setBlocking(report_.get(), Reads::returnAtOnce);
+  }
+  int descriptor() const { return report_.get(); }
+  // False once the keeper can say no more: its end closed the pipe, or it
+  // said more than any report holds.
+  bool isOpen() const { return open_; }
+  void readWhatHasCome();
+  // The next whole report; nothing until one has come.
+  std::optional<Report> next();
+
+ private:
+  FileDescriptor report_;
+  std::string pending_;
+  bool open_ = true;
+};
+
+void ReportReader::readWhatHasCome() {
+  char buffer[4096];
+  while (open_) {
+    const ssize_t got = ::read(report_.get(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EAGAIN) return;
+    if (got <= 0) {
+      open_ = false;
+      return;
+    }
+    pending_.append(buffer, static_cast<std::size_t>(got));
+    if (pending_.size() > kLongestReport) open_ = false;
+  }
+}
+
+std::optional<Report> ReportReader::next() {
+  if (pending_.empty()) return std::nullopt;
+  std::string_view rest = std::string_view(pending_).substr(1);
+  std::optional<std::string> payload = takeField(rest);
+  if (!payload) return std::nullopt;
+  const char kind = pending_[0];
+  pending_.erase(0, pending_.size() - rest.size());
+  return Report{kind, std::move(*payload)};
+}
+
+// What the keeper hears of the door's going: a hang-up (the signal or the
+// caller gone), the ending signal, or else the door's own end.
+std::string whyTheDoorGoes(std::string_view signal, bool callerGone) {
+  if (signal == kHangUpSignal || callerGone) return "hang-up";
+  if (!signal.empty()) return std::string(signal);
+  return "the door's end";
 }
 
 // Closes every descriptor of the process but the ones kept.
@@ -217,6 +312,38 @@ struct LinuxProgramRunner::KeeperEnds {
   FileDescriptor console;  // written: the program's output, as it comes
 };
 
+// The door's side: shows the program's output as it comes, and takes its
+// end from the keeper. An ending signal, the caller gone or leaveAtOnce
+// end the wait at once: the keeper is told the door goes (and why), and
+// the program goes on without it.
+class LinuxProgramRunner::KeeperWait {
+ public:
+  KeeperWait(LinuxProgramRunner& runner, const ProgramRun& run, KeeperPipes& pipes);
+  ProgramEnd untilItsWord();
+
+ private:
+  std::optional<ProgramEnd> keepersWord();
+  std::optional<Report> lastWord();
+  ProgramEnd takeLastWord(const Report& last);
+  ProgramEnd keeperLost() const;
+  std::optional<ProgramEnd> leaveIfTheDoorEnds();
+  bool callerGoneNow();
+  void askTheEnd(std::string_view signal);
+  ProgramEnd leaveNow(const std::string& why);
+  void showOutput();
+  void awaitMore();
+
+  LinuxProgramRunner& runner_;
+  const ProgramRun& run_;
+  FileDescriptor control_;
+  ReportReader reports_;
+  FileDescriptor console_;
+  ProgramEnd shown_;  // the console's lines, counted and not kept
+  bool started_ = false;
+  bool endAsked_ = false;
+  std::int64_t nextCallerLook_ = monotonicMillis() + kCallerLookMillis;
+};
+
 LinuxProgramRunner::LinuxProgramRunner(Console& console, LinuxProgramEnv& program)
     : console_(console), program_(program), hangUpGraceMillis_(hangUpGraceMillis(program)) {}
 
@@ -230,18 +357,7 @@ void LinuxProgramRunner::keepForReports(std::function<std::vector<int>()> descri
 
 ProgramEnd LinuxProgramRunner::runProgram(const ProgramRun& run) {
   if (run.argv.empty()) throw RuntimeError(kIllegalFunctionCall);
-  int control[2];
-  int report[2];
-  int console[2];
-  if (::pipe2(control, O_CLOEXEC) != 0) throw RuntimeError(errorCodeFromErrno(errno), run.argv[0]);
-  FileDescriptor controlRead(control[0]);
-  FileDescriptor controlWrite(control[1]);
-  if (::pipe2(report, O_CLOEXEC) != 0) throw RuntimeError(errorCodeFromErrno(errno), run.argv[0]);
-  FileDescriptor reportRead(report[0]);
-  FileDescriptor reportWrite(report[1]);
-  if (::pipe2(console, O_CLOEXEC) != 0) throw RuntimeError(errorCodeFromErrno(errno), run.argv[0]);
-  FileDescriptor consoleRead(console[0]);
-  FileDescriptor consoleWrite(console[1]);
+  KeeperPipes pipes = keeperPipes(run.argv[0]);
 
   // Forked twice: the first child makes a session and is gone at once, so
   // the keeper is in no group or session of the door's (the BBS ending
@@ -253,128 +369,144 @@ ProgramEnd LinuxProgramRunner::runProgram(const ProgramRun& run) {
     ::setsid();
     const pid_t keeper = ::fork();
     if (keeper != 0) ::_exit(keeper < 0 ? 1 : 0);
-    KeeperEnds ends{run.argv, std::move(controlRead), std::move(reportWrite),
-                    std::move(consoleWrite)};
+    KeeperEnds ends{run.argv, std::move(pipes.control.read), std::move(pipes.report.write),
+                    std::move(pipes.console.write)};
     keep(run, ends);
   }
   reap(first);
-  controlRead.reset();
-  reportWrite.reset();
-  consoleWrite.reset();
-  return waitForKeeper(run, std::move(controlWrite), std::move(reportRead), std::move(consoleRead));
+  pipes.control.read.reset();
+  pipes.report.write.reset();
+  pipes.console.write.reset();
+  return KeeperWait(*this, run, pipes).untilItsWord();
 }
 
-// The door's side: shows the program's output as it comes, and takes its
-// end from the keeper. An ending signal, the caller gone or leaveAtOnce
-// end the wait at once: the keeper is told the door goes (and why), and
-// the program goes on without it.
-ProgramEnd LinuxProgramRunner::waitForKeeper(const ProgramRun& run, FileDescriptor control,
-                                             FileDescriptor report, FileDescriptor console) {
-  setBlocking(report.get(), Reads::returnAtOnce);
-  setBlocking(console.get(), Reads::returnAtOnce);
-  partialCharacter_.clear();
-  lineBegun_ = false;
-  ProgramEnd shown;  // the console's lines, counted and not kept
-  const auto show = [&](int fd) {
-    char buffer[4096];
-    ssize_t got;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
-      take(std::string_view(buffer, static_cast<std::size_t>(got)), 0, shown);
-    }
-  };
-  std::string reports;
-  bool reportOpen = true;
-  bool started = false;
-  bool endAsked = false;
-  std::int64_t nextCallerLook = monotonicMillis() + kCallerLookMillis;
-  for (;;) {
-    show(console.get());
-    char buffer[4096];
-    ssize_t got = -1;
-    // On the door's way out the program's end is the keeper's to report,
-    // however soon it comes: a start that failed at once is no error here.
-    while (reportOpen && !run.leaveAtOnce &&
-           (got = ::read(report.get(), buffer, sizeof buffer)) != 0) {
-      if (got < 0) {
-        if (errno != EAGAIN && errno != EINTR) reportOpen = false;
-        if (errno == EAGAIN) break;
-        continue;
-      }
-      reports.append(buffer, static_cast<std::size_t>(got));
-      if (reports.size() > kLongestReport) reportOpen = false;
-    }
-    if (got == 0) reportOpen = false;
-    for (;;) {
-      if (reports.empty()) break;
-      const char kind = reports[0];
-      std::string_view rest = std::string_view(reports).substr(1);
-      const std::optional<std::string> payload = takeField(rest);
-      if (!payload) break;
-      reports.erase(0, reports.size() - rest.size());
-      if (kind == kStarted) {
-        started = true;
-        continue;
-      }
-      if (kind != kNotStarted && kind != kEnded) continue;
-      // The keeper hears that the door has its end, and leaves the
-      // reporting to it.
-      show(console.get());
-      const char taken = kTaken;
-      writeAll(control.get(), std::string_view(&taken, 1));
-      if (lineBegun_) takeLine({}, OutputLine::ended, 0, shown);
-      if (kind == kNotStarted) {
-        throw RuntimeError(errorCodeFromErrno(numberIn(payload)), run.argv[0]);
-      }
-      return decodedEnd(*payload);
-    }
-    if (!reportOpen) {
-      // The keeper is gone without a word (killed): what it held is not
-      // known to have run.
-      if (!started) throw RuntimeError(kDeviceUnavailable, run.argv[0]);
-      ProgramEnd lost;
-      lost.exitStatus = 128 + SIGKILL;
-      lost.endedBy = "the keeper's end";
-      return lost;
-    }
+LinuxProgramRunner::KeeperWait::KeeperWait(LinuxProgramRunner& runner, const ProgramRun& run,
+                                           KeeperPipes& pipes)
+    : runner_(runner),
+      run_(run),
+      control_(std::move(pipes.control.write)),
+      reports_(std::move(pipes.report.read)),
+      console_(std::move(pipes.console.read)) {
+  setBlocking(console_.get(), Reads::returnAtOnce);
+  runner_.partialCharacter_.clear();
+  runner_.lineBegun_ = false;
+}
 
-    // The flag stays with the program; the pipe only wakes this wait.
-    drain(program_.wakeDescriptor());
-    const std::string_view signal = program_.endSignal();
-    const std::int64_t now = monotonicMillis();
-    bool callerGone = false;
-    if (signal.empty() && run.callerGone && now >= nextCallerLook) {
-      nextCallerLook = now + kCallerLookMillis;
-      callerGone = run.callerGone();
-    }
-    // Where nobody waits for the program there is no visit to give back:
-    // the program is ended as the door was.
-    if (run.graceAtOnce && !signal.empty()) {
-      if (!endAsked) writeAll(control.get(), std::string(1, kEndNow) + std::string(signal));
-      endAsked = true;
-    } else if (run.leaveAtOnce || !signal.empty() || callerGone) {
-      std::string why = "the door's end";
-      if (signal == kHangUpSignal || callerGone) {
-        why = "hang-up";
-      } else if (!signal.empty()) {
-        why = std::string(signal);
-      }
-      writeAll(control.get(), std::string(1, kLeaving) + why);
-      if (lineBegun_) takeLine({}, OutputLine::ended, 0, shown);
-      leftKeeper_ = std::move(control);
-      ProgramEnd goesOn;
-      goesOn.goesOn = true;
-      return goesOn;
-    }
-    int timeout = -1;
-    if (run.callerGone) {
-      timeout = static_cast<int>(std::max<std::int64_t>(nextCallerLook - monotonicMillis(), 0));
-    }
-    pollfd entries[3] = {{console.get(), POLLIN, 0},
-                         {report.get(), POLLIN, 0},
-                         {program_.wakeDescriptor(), POLLIN, 0}};
-    if (::poll(entries, 3, timeout) < 0 && errno != EINTR) {
-      throw RuntimeError(errorCodeFromErrno(errno), run.argv[0]);
-    }
+ProgramEnd LinuxProgramRunner::KeeperWait::untilItsWord() {
+  for (;;) {
+    if (std::optional<ProgramEnd> end = keepersWord()) return std::move(*end);
+    if (std::optional<ProgramEnd> left = leaveIfTheDoorEnds()) return std::move(*left);
+    awaitMore();
+  }
+}
+
+// The program's end once the keeper has given it, or the keeper's own.
+std::optional<ProgramEnd> LinuxProgramRunner::KeeperWait::keepersWord() {
+  showOutput();
+  // On the door's way out the program's end is the keeper's to report,
+  // however soon it comes: a start that failed at once is no error here.
+  if (!run_.leaveAtOnce) reports_.readWhatHasCome();
+  if (const std::optional<Report> last = lastWord()) return takeLastWord(*last);
+  if (!reports_.isOpen()) return keeperLost();
+  return std::nullopt;
+}
+
+// The keeper's last word once it has come: the program could not start,
+// or its end. That it runs is noted on the way.
+std::optional<Report> LinuxProgramRunner::KeeperWait::lastWord() {
+  while (std::optional<Report> report = reports_.next()) {
+    if (report->kind == kStarted) started_ = true;
+    if (report->kind == kNotStarted || report->kind == kEnded) return report;
+  }
+  return std::nullopt;
+}
+
+// The keeper hears that the door has its end, and leaves the reporting
+// to it.
+ProgramEnd LinuxProgramRunner::KeeperWait::takeLastWord(const Report& last) {
+  showOutput();
+  const char taken = kTaken;
+  writeAll(control_.get(), std::string_view(&taken, 1));
+  runner_.endBegunLine(0, shown_);
+  if (last.kind == kNotStarted) {
+    throw RuntimeError(errorCodeFromErrno(numberIn(last.payload)), run_.argv[0]);
+  }
+  return decodedEnd(last.payload);
+}
+
+// The keeper is gone without a word (killed): what it held is not known
+// to have run.
+ProgramEnd LinuxProgramRunner::KeeperWait::keeperLost() const {
+  if (!started_) throw RuntimeError(kDeviceUnavailable, run_.argv[0]);
+  ProgramEnd lost;
+  lost.exitStatus = 128 + SIGKILL;
+  lost.endedBy = "the keeper's end";
+  return lost;
+}
+
+// The door is to end (an ending signal, the caller gone, leaveAtOnce):
+// the door leaves now, or, where nobody waits for the program, the keeper
+// is asked to end it.
+std::optional<ProgramEnd> LinuxProgramRunner::KeeperWait::leaveIfTheDoorEnds() {
+  // The flag stays with the program; the pipe only wakes this wait.
+  drain(runner_.program_.wakeDescriptor());
+  const std::string_view signal = runner_.program_.endSignal();
+  const bool callerGone = signal.empty() && callerGoneNow();
+  // Where nobody waits for the program there is no visit to give back:
+  // the program is ended as the door was.
+  if (run_.graceAtOnce && !signal.empty()) {
+    askTheEnd(signal);
+    return std::nullopt;
+  }
+  if (!run_.leaveAtOnce && signal.empty() && !callerGone) return std::nullopt;
+  return leaveNow(whyTheDoorGoes(signal, callerGone));
+}
+
+// Whether the caller has gone, looked at when its moment has come.
+bool LinuxProgramRunner::KeeperWait::callerGoneNow() {
+  const std::int64_t now = monotonicMillis();
+  if (!run_.callerGone || now < nextCallerLook_) return false;
+  nextCallerLook_ = now + kCallerLookMillis;
+  return run_.callerGone();
+}
+
+// Asks the keeper once to end the program, for the signal.
+void LinuxProgramRunner::KeeperWait::askTheEnd(std::string_view signal) {
+  if (!endAsked_) writeAll(control_.get(), std::string(1, kEndNow) + std::string(signal));
+  endAsked_ = true;
+}
+
+// The door leaves now: the keeper hears why, holds the program through
+// its grace, and hears of the door's end as the door exits.
+ProgramEnd LinuxProgramRunner::KeeperWait::leaveNow(const std::string& why) {
+  writeAll(control_.get(), std::string(1, kLeaving) + why);
+  runner_.endBegunLine(0, shown_);
+  runner_.leftKeeper_ = std::move(control_);
+  ProgramEnd goesOn;
+  goesOn.goesOn = true;
+  return goesOn;
+}
+
+// What the program printed meanwhile, onto the console.
+void LinuxProgramRunner::KeeperWait::showOutput() {
+  char buffer[4096];
+  ssize_t got;
+  while ((got = ::read(console_.get(), buffer, sizeof buffer)) > 0) {
+    runner_.take(std::string_view(buffer, static_cast<std::size_t>(got)), 0, shown_);
+  }
+}
+
+// Waits for output, a report, an ending signal, or the caller's next look.
+void LinuxProgramRunner::KeeperWait::awaitMore() {
+  int timeout = -1;
+  if (run_.callerGone) {
+    timeout = static_cast<int>(std::max<std::int64_t>(nextCallerLook_ - monotonicMillis(), 0));
+  }
+  pollfd entries[3] = {{console_.get(), POLLIN, 0},
+                       {reports_.descriptor(), POLLIN, 0},
+                       {runner_.program_.wakeDescriptor(), POLLIN, 0}};
+  if (::poll(entries, 3, timeout) < 0 && errno != EINTR) {
+    throw RuntimeError(errorCodeFromErrno(errno), run_.argv[0]);
   }
 }
 
@@ -579,7 +711,7 @@ void LinuxProgramRunner::keep(const ProgramRun& run, KeeperEnds& ends) {
     }
   }
   if (terminating) ::kill(-child, SIGKILL);
-  if (lineBegun_) takeLine({}, OutputLine::ended, run.linesKept, end);
+  endBegunLine(run.linesKept, end);
   bool bySignal = false;
   end.exitStatus = reap(child, &bySignal);
   // What ends the keeper (a system going down, a service stopped) may
@@ -615,6 +747,10 @@ void LinuxProgramRunner::take(std::string_view bytes, std::size_t linesKept, Pro
     if (!discard_) console_.print(cp437FromUtf8(rest));
     takeLine(cp437KeepingControls(rest), OutputLine::goesOn, linesKept, end);
   }
+}
+
+void LinuxProgramRunner::endBegunLine(std::size_t linesKept, ProgramEnd& end) {
+  if (lineBegun_) takeLine({}, OutputLine::ended, linesKept, end);
 }
 
 void LinuxProgramRunner::takeLine(std::string_view line, OutputLine state, std::size_t linesKept,

@@ -49,13 +49,14 @@ class LinuxProgramRunner : public ProgramRunner {
 
  private:
   struct KeeperEnds;
-  ProgramEnd waitForKeeper(const ProgramRun& run, FileDescriptor control, FileDescriptor report,
-                           FileDescriptor console);
+  class KeeperWait;
   [[noreturn]] void keep(const ProgramRun& run, KeeperEnds& ends);
   void take(std::string_view bytes, std::size_t linesKept, ProgramEnd& end);
   // Whether a piece of output ends its line or the line goes on after it.
   enum class OutputLine { ended, goesOn };
   void takeLine(std::string_view line, OutputLine state, std::size_t linesKept, ProgramEnd& end);
+  // Ends the output line begun, if one is.
+  void endBegunLine(std::size_t linesKept, ProgramEnd& end);
 
   Console& console_;
   LinuxProgramEnv& program_;
