@@ -7,10 +7,6 @@
 
 namespace door {
 
-bool carrierPresent(Door& door) {
-  return door.link.carrierPresent(door.state.config.portName);
-}
-
 void watchCarrier(Door& door) {
   const DoorState& s = door.state;
   if (s.localMode) return;

@@ -6,8 +6,6 @@ namespace door {
 
 struct Door;
 
-// The carrier on the port KVRN.CFG names.
-bool carrierPresent(Door& door);
 // Consulted after every output and on every pass of the line editor.
 void watchCarrier(Door& door);
 // The same with the steady clock already read.

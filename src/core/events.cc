@@ -83,13 +83,12 @@ std::string signalEndReason(std::string_view signal) {
   return signal == kHangUpSignal ? "hang-up" : "signal " + std::string(signal);
 }
 
-void armTimer(Door& door, int periodSeconds, EventHandler handler) {
-  EventState& events = door.events;
+void armTimer(EventState& events, Clock& clock, int periodSeconds, EventHandler handler) {
   events.timerOn = true;
   events.timerPeriodSeconds = std::max(periodSeconds, 1);
   events.timerHandler = handler;
   events.timerRunning = false;
-  events.nextTickMillis = door.clock.steadyMillis() + events.timerPeriodSeconds * 1000;
+  events.nextTickMillis = clock.steadyMillis() + events.timerPeriodSeconds * 1000;
 }
 
 void stopTimer(EventState& events) {
@@ -106,7 +105,7 @@ void pauseServingEvents(Door& door, int millis) {
       if (left <= 0) return;
       wait = static_cast<int>(left);
     }
-    waitForActivity(door, wait);
+    waitForActivity(door.events, door.clock, door.console, wait);
   }
 }
 
@@ -115,17 +114,16 @@ void endDoor(Door& door) {
   throw DoorEnded{};
 }
 
-void waitForActivity(Door& door, int maxWaitMillis) {
-  EventState& events = door.events;
+void waitForActivity(EventState& events, Clock& clock, Console& console, int maxWaitMillis) {
   events.outputMillisFresh = false;
   int wait = maxWaitMillis;
   if (events.timerOn && !events.timerRunning) {
-    const std::int64_t untilTick = events.nextTickMillis - door.clock.steadyMillis();
+    const std::int64_t untilTick = events.nextTickMillis - clock.steadyMillis();
     if (untilTick <= 0) return;
     if (wait < 0 || untilTick < wait) wait = static_cast<int>(untilTick);
   }
-  door.console.present();
-  door.clock.waitForInput(wait);
+  console.present();
+  clock.waitForInput(wait);
 }
 
 }  // namespace door

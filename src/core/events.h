@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/clock.h"
+#include "platform/console.h"
+
 namespace door {
 
 struct Door;
@@ -55,11 +58,11 @@ void pollEvents(Door& door);
 std::string signalEndReason(std::string_view signal);
 // Switches the periodic timer on with a new period and handler; the first
 // tick falls one period from now.
-void armTimer(Door& door, int periodSeconds, EventHandler handler);
+void armTimer(EventState& events, Clock& clock, int periodSeconds, EventHandler handler);
 void stopTimer(EventState& events);
 // Blocks until input may be waiting, the next tick is due, or
 // maxWaitMillis passed (-1: no limit of its own).
-void waitForActivity(Door& door, int maxWaitMillis);
+void waitForActivity(EventState& events, Clock& clock, Console& console, int maxWaitMillis);
 // Serves events as they come for millis, or with kUntilEnded until one of
 // their handlers ends the visit.
 inline constexpr int kUntilEnded = -1;

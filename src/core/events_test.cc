@@ -49,7 +49,7 @@ class EventsTest : public ::testing::Test {
 };
 
 TEST_F(EventsTest, OnePollServesOneTickHoweverLateItIs) {
-  armTimer(f.door, 1, countTick);
+  armTimer(f.door.events, f.door.clock, 1, countTick);
   f.fake.clock.advance(5500);
   pollEvents(f.door);
   pollEvents(f.door);
@@ -60,7 +60,7 @@ TEST_F(EventsTest, OnePollServesOneTickHoweverLateItIs) {
 }
 
 TEST_F(EventsTest, TickIsPendingOnlyOnceDueWhileTheTimerIsOn) {
-  armTimer(f.door, 3, countTick);
+  armTimer(f.door.events, f.door.clock, 3, countTick);
   f.fake.clock.advance(2999);
   pollEvents(f.door);
   EXPECT_EQ(record.calls, 0);
@@ -79,7 +79,7 @@ TEST_F(EventsTest, TickIsPendingOnlyOnceDueWhileTheTimerIsOn) {
 TEST_F(EventsTest, PollsLeaveTheKeyboardAloneWhileItVouchesForNoHotKey) {
   const std::int64_t start = f.fake.clock.steadyMillis();
   f.fake.keyboard.hotKeyQuiet = start + 5000;
-  armTimer(f.door, 1, countTick);
+  armTimer(f.door.events, f.door.clock, 1, countTick);
   pollEvents(f.door);
   f.fake.clock.advance(1000);
   pollEvents(f.door);
@@ -95,10 +95,10 @@ TEST_F(EventsTest, PollsLeaveTheKeyboardAloneWhileItVouchesForNoHotKey) {
 // The poll after a line takes the clock as the line went out; after a
 // wait it looks again.
 TEST_F(EventsTest, AWaitAfterALineEndsItsLookAtTheClock) {
-  armTimer(f.door, 1, countTick);
+  armTimer(f.door.events, f.door.clock, 1, countTick);
   printLine(f.door, "line");
   f.fake.clock.advance(1000);
-  waitForActivity(f.door, 0);
+  waitForActivity(f.door.events, f.door.clock, f.door.console, 0);
   pollEvents(f.door);
   EXPECT_EQ(record.calls, 1);
 }
@@ -110,7 +110,7 @@ TEST_F(EventsTest, F8PressedBeforeAPollIsServedByIt) {
 }
 
 TEST_F(EventsTest, TickDueWhileItsHandlerRunsWaitsForItToEnd) {
-  armTimer(f.door, 1, slowTick);
+  armTimer(f.door.events, f.door.clock, 1, slowTick);
   f.fake.clock.advance(1000);
   pollEvents(f.door);
   EXPECT_EQ(record.deepest, 1);
@@ -124,7 +124,7 @@ TEST_F(EventsTest, TickDueWhileItsHandlerRunsWaitsForItToEnd) {
 TEST_F(EventsTest, F8InsideTheTickHandlerStillGetsItsThreeSeconds) {
   DoorFixture g({.ansi = false, .allowedMinutes = 3});
   record.fake = &g.fake;
-  armTimer(g.door, 1, tickWithF8);
+  armTimer(g.door.events, g.door.clock, 1, tickWithF8);
   g.fake.clock.advance(1000);
   EXPECT_TRUE(g.ends([&] { pollEvents(g.door); }));
   EXPECT_EQ(g.fake.link.sent, "\a\r         Vorbeck Returning you to the Example BBS\r\n");
@@ -132,7 +132,7 @@ TEST_F(EventsTest, F8InsideTheTickHandlerStillGetsItsThreeSeconds) {
 }
 
 TEST_F(EventsTest, NothingIsServedInsideTheErrorTrap) {
-  armTimer(f.door, 1, countTick);
+  armTimer(f.door.events, f.door.clock, 1, countTick);
   f.fake.clock.advance(1000);
   f.fake.keyboard.pressF8();
   f.door.events.eventsStopped = true;

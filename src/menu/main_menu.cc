@@ -77,7 +77,7 @@ void carryOut(Door& door, const std::string& choice) {
 
 // Every service returns here, so a pass leaves nothing behind for the next.
 void runMenuPass(Door& door) {
-  armTimer(door, 1, onClockTick);
+  armTimer(door.events, door.clock, 1, onClockTick);
   pollEvents(door);
   drawStatusLine(door);
   door.visitLog.showFault();

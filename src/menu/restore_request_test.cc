@@ -94,7 +94,7 @@ TEST(RestoreRequestTest, HandsOffThroughPendqDat) {
     timerOn.push_back(menu.door.events.timerOn);
     return 0;
   };
-  armTimer(menu.door, 1, [](Door&) {});
+  armTimer(menu.door.events, menu.door.clock, 1, [](Door&) {});
   request(menu, "GAME.ZIP\r\rN\r");
   // Both lines, then deleted before the batch file runs.
   using Removed = std::vector<std::pair<std::string, std::string>>;
@@ -133,7 +133,7 @@ TEST(RestoreRequestTest, RefusesEmptyAnswersAndWildcards) {
     SCOPED_TRACE(c.answer);
     MenuDoor menu(menuTestProfile());
     menu.file("PENDQ.DAT") = "OLD\r\nOLDER\r\n";
-    armTimer(menu.door, 1, [](Door&) {});
+    armTimer(menu.door.events, menu.door.clock, 1, [](Door&) {});
     request(menu, c.answer + "\rN\r");
     EXPECT_EQ(menu.file("PENDQ.DAT"), c.answer + "\r\n");
     EXPECT_TRUE(menu.fake.runner.runs.empty());

@@ -32,7 +32,7 @@ void prepareVisit(Door& door) {
   s.config.allowedMinutes = allowedMinutesFor(s.config.allowedMinutes, s.caller);
   s.caller.baudText = rateAfterLock(lockedRate, s.caller.baudText);
   pollEvents(door);
-  const ModeDecision mode = decideLocalMode(door);
+  const ModeDecision mode = decideLocalMode(door.link, door.state);
   s.localMode = mode.local;
   beginMode(door, mode);
   pollEvents(door);
@@ -44,14 +44,14 @@ namespace {
 
 // The last step of every way out: the link closed with DTR up. A failure
 // here can no longer be reported anywhere useful.
-void closeLink(Door& door) {
-  door.events.eventsStopped = true;
+void closeLink(EventState& events, CallerLink& link, Console& console) {
+  events.eventsStopped = true;
   try {
-    door.link.close();
+    link.close();
   } catch (...) {
   }
   try {
-    door.console.present();
+    console.present();
   } catch (...) {
   }
 }
@@ -87,7 +87,7 @@ int startDoor(const VariantProfile& profile, const Platform& platform) {
     // is closed all the same.
   }
   door.visitLog.logEnd();
-  closeLink(door);
+  closeLink(door.events, door.link, door.console);
   return 0;
 }
 

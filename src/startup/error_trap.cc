@@ -3,7 +3,6 @@
 #include <exception>
 #include <new>
 
-#include "core/carrier.h"
 #include "core/door.h"
 #include "core/visit_log.h"
 
@@ -21,7 +20,8 @@ std::string endReason(Door& door, const RuntimeError& error) {
   if (error.code() == kDeviceIoError) {
     if (door.env.terminationRequested()) return signalEndReason(door.env.endSignal());
     try {
-      if (!door.state.localMode && !carrierPresent(door)) return "hang-up";
+      if (!door.state.localMode && !door.link.carrierPresent(door.state.config.portName))
+        return "hang-up";
     } catch (...) {
     }
   }

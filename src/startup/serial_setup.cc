@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "core/carrier.h"
 #include "core/door.h"
 #include "core/numbers.h"
 #include "core/visit_log.h"
@@ -99,11 +98,11 @@ LocalModeCauses localModeCauses(bool ownTerminal, bool carrier, float rate,
           .com0 = portName == "COM0"};
 }
 
-ModeDecision decideLocalMode(Door& door) {
-  const DoorState& state = door.state;
+ModeDecision decideLocalMode(CallerLink& link, const DoorState& state) {
+  const std::string& port = state.config.portName;
   ModeDecision mode;
-  mode.ownTerminal = door.link.isDoorsOwnTerminal(state.config.portName);
-  mode.causes = localModeCauses(mode.ownTerminal, mode.ownTerminal || carrierPresent(door),
+  mode.ownTerminal = link.isDoorsOwnTerminal(port);
+  mode.causes = localModeCauses(mode.ownTerminal, mode.ownTerminal || link.carrierPresent(port),
                                 numericValue(state.caller.baudText), state.config.portName);
   mode.local = mode.causes.any();
   return mode;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/door_state.h"
+#include "platform/caller_link.h"
 
 namespace door {
 
@@ -31,7 +32,7 @@ struct ModeDecision {
   bool ownTerminal = false;
   LocalModeCauses causes;
 };
-ModeDecision decideLocalMode(Door& door);
+ModeDecision decideLocalMode(CallerLink& link, const DoorState& state);
 // The decided mode begins, start-up having stored it (so that F8 in a
 // pause here says goodbye on the local screen only): an unasked-for local
 // mode is told why, COM0 gets its notice, each with a pause to read it, and

@@ -24,7 +24,7 @@ using fakes::raisedBy;
 
 // The mode step as start-up runs it: decided, stored, begun.
 bool enterMode(Door& door) {
-  const ModeDecision mode = decideLocalMode(door);
+  const ModeDecision mode = decideLocalMode(door.link, door.state);
   door.state.localMode = mode.local;
   beginMode(door, mode);
   return mode.local;
@@ -46,18 +46,18 @@ class SerialSetupTest : public ::testing::Test {
 TEST_F(SerialSetupTest, TheCarrierWatchedIsThatOfThePortAsWritten) {
   for (const std::string portName : {"COM1", "COM2", "COM0", "com1", "COM1 ", "/dev/ttyUSB0"}) {
     setUp(portName, " 2400", true);
-    carrierPresent(door);
+    decideLocalMode(door.link, door.state);
     EXPECT_EQ(fake.link.carrierQueries.back(), portName);
   }
 }
 
 TEST_F(SerialSetupTest, CarrierIsAskedOfEachPortKvrnCfgNames) {
   setUp("COM1", " 2400", true);
-  EXPECT_TRUE(carrierPresent(door));
+  EXPECT_FALSE(decideLocalMode(door.link, door.state).causes.noCarrier);
   setUp("COM2", " 2400", true);
-  EXPECT_TRUE(carrierPresent(door));
+  EXPECT_FALSE(decideLocalMode(door.link, door.state).causes.noCarrier);
   setUp("com1", " 2400", true);
-  EXPECT_TRUE(carrierPresent(door));
+  EXPECT_FALSE(decideLocalMode(door.link, door.state).causes.noCarrier);
   EXPECT_EQ(fake.link.carrierQueries, (std::vector<std::string>{"COM1", "COM2", "com1"}));
 }
 
@@ -112,7 +112,7 @@ TEST_F(SerialSetupTest, DecidesTheModeAndOpensTheLinkWhenRemote) {
     if (c.ownTerminal) fresh.link.ownTerminalPort = c.portName;
     // Deciding asks the link and changes nothing; the mode begins once
     // start-up has stored it.
-    const ModeDecision mode = decideLocalMode(visit);
+    const ModeDecision mode = decideLocalMode(visit.link, visit.state);
     EXPECT_EQ(mode.local, c.localMode) << c.name;
     EXPECT_TRUE(fresh.link.openedWith.empty()) << c.name;
     EXPECT_EQ(fresh.console.transcript, "") << c.name;

@@ -19,7 +19,7 @@ void endStep(Door& door) {
 void leaveDoor(Door& door) {
   printLine(door, door.profile.goodbyeText + door.state.config.bbsName, kWhite);
   // Takes the timer from the one-second tick: no time check runs from here.
-  armTimer(door, kGoodbyeSeconds, endStep);
+  armTimer(door.events, door.clock, kGoodbyeSeconds, endStep);
   // The wait gives the goodbye time to reach the caller; only the tick (or a
   // new F8 when this did not start from one) ends it.
   pauseServingEvents(door, kUntilEnded);

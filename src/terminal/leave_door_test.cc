@@ -35,7 +35,7 @@ TEST(LeaveDoorTest, GoodbyeThenThreeSeconds) {
     DoorFixture f({.ansi = c.ansi});
     useColour(f.door.terminal, Colour{12});
     f.door.state.config.bbsName = c.bbsName;
-    armTimer(f.door, 1, onClockTick);
+    armTimer(f.door.events, f.door.clock, 1, onClockTick);
     EXPECT_TRUE(f.ends([&] { leaveDoor(f.door); }));
     EXPECT_EQ(f.fake.link.sent, c.sent);
     EXPECT_EQ(f.fake.clock.steadyMillis(), 3000);
@@ -54,7 +54,7 @@ TEST(LeaveDoorTest, LocalModeShowsTheGoodbyeLocallyAndStillWaits) {
 // The one-second tick no longer runs: a warning due in the wait never comes.
 TEST(LeaveDoorTest, WaitServesNoTimeChecks) {
   DoorFixture f({.ansi = false, .allowedMinutes = 3});
-  armTimer(f.door, 1, onClockTick);
+  armTimer(f.door.events, f.door.clock, 1, onClockTick);
   EXPECT_TRUE(f.ends([&] { leaveDoor(f.door); }));
   EXPECT_EQ(f.fake.link.sent, kGoodbye + "Example BBS\r\n");
 }

@@ -115,7 +115,7 @@ std::string endLine(Door& door, std::string& line, const AnswerEntered& entered)
 }
 
 void waitForKey(Door& door) {
-  waitForActivity(door, kIdleCheckMillis);
+  waitForActivity(door.events, door.clock, door.console, kIdleCheckMillis);
 }
 
 }  // namespace

@@ -329,7 +329,7 @@ TEST(LineEditorTest, KeyboardAtItsEndEndsALocalVisit) {
   };
   for (const Case& c : cases) {
     DoorFixture f({.local = true, .ansi = false});
-    armTimer(f.door, 1, onClockTick);
+    armTimer(f.door.events, f.door.clock, 1, onClockTick);
     f.fake.keyboard.type(c.typed);
     f.fake.clock.at(c.endsAtMillis, [&] { f.fake.keyboard.atEnd = true; });
     EXPECT_TRUE(f.ends([&] {

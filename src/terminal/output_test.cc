@@ -160,7 +160,7 @@ TEST(OutputTest, OutputAfterTheTimeIsOverEndsTheDoorAfterSendingIt) {
 // own line; the prompt follows unchanged and stays open.
 TEST(OutputTest, WarningServedAtTheStartOfAnOutputDoesNotReplaceIt) {
   DoorFixture f({.ansi = false, .allowedMinutes = 3});
-  armTimer(f.door, 1, onClockTick);
+  armTimer(f.door.events, f.door.clock, 1, onClockTick);
   f.fake.clock.advance(1000);
   printPrompt(f.door, "Choice: ", Colour{7});
   EXPECT_EQ(f.fake.link.sent, "\a\r** YOU HAVE 2 MINUTES REMAINING!! **\r\nChoice: ");

@@ -16,12 +16,9 @@ namespace {
 
 constexpr float kWarningWindow = 180;
 
-float secondsNow(Door& door) {
-  return door.visitSeconds.now(door.clock);
-}
-
-float minutesLeft(Door& door) {
-  return std::floor((door.visitClock.visitEnd - secondsNow(door)) / 60);
+// The whole minutes left of the visit at the given seconds.
+float minutesLeft(const VisitClock& c, float seconds) {
+  return std::floor((c.visitEnd - seconds) / 60);
 }
 
 // Neither check acts before the visit's seconds pass the first moment that
@@ -48,7 +45,7 @@ bool checksMayAct(VisitClock& c, const VisitSeconds& seconds, std::int64_t nowMi
 void startVisitClock(Door& door) {
   VisitClock& c = door.visitClock;
   door.visitSeconds.restart();
-  c.visitEnd = door.state.config.allowedMinutes * 60 + secondsNow(door);
+  c.visitEnd = door.state.config.allowedMinutes * 60 + door.visitSeconds.now(door.clock);
   useGraphics(door.terminal, door.state.caller.graphicsMode);
   c.warningArmed = true;
   c.started = true;
@@ -71,7 +68,7 @@ void checkAfterOutput(Door& door, std::int64_t nowMillis) {
 
 void checkTimeLimit(Door& door) {
   if (!door.visitClock.started) return;
-  if (!(secondsNow(door) > door.visitClock.visitEnd)) return;
+  if (!(door.visitSeconds.now(door.clock) > door.visitClock.visitEnd)) return;
   // The caller is not told: the line simply goes back to the BBS.
   door.visitLog.noteEnd("time limit");
   door.console.printLine(" User's Time Limit Has Ended!!");
@@ -83,15 +80,16 @@ void warnMinutesLeft(Door& door) {
   DoorState& s = door.state;
   VisitClock& c = door.visitClock;
   if (!c.started || !c.warningArmed) return;
-  if (!(secondsNow(door) > c.visitEnd - kWarningWindow)) return;
-  if (!(minutesLeft(door) < c.warnBelow)) return;
+  if (!(door.visitSeconds.now(door.clock) > c.visitEnd - kWarningWindow)) return;
+  if (!(minutesLeft(c, door.visitSeconds.now(door.clock)) < c.warnBelow)) return;
   // Disarmed first: the warning's own output runs these checks again.
   c.warningArmed = false;
-  const std::string warning =
-      "** YOU HAVE" + numberText(minutesLeft(door)) + " MINUTES REMAINING!! **";
+  const std::string warning = "** YOU HAVE" +
+                              numberText(minutesLeft(c, door.visitSeconds.now(door.clock))) +
+                              " MINUTES REMAINING!! **";
   if (!s.localMode) door.link.writeLine("\a");
   printNotice(door, warning);
-  c.warnBelow = minutesLeft(door);
+  c.warnBelow = minutesLeft(c, door.visitSeconds.now(door.clock));
 }
 
 }  // namespace door

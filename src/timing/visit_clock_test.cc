@@ -45,7 +45,7 @@ TEST(VisitClockTest, CheckAtAMoment) {
   };
   for (const Case& c : cases) {
     DoorFixture f({.allowedMinutes = c.allowance});
-    armTimer(f.door, 1, onClockTick);
+    armTimer(f.door.events, f.door.clock, 1, onClockTick);
     f.fake.clock.advance(c.secondsAfterStart * 1000);
     EXPECT_EQ(f.ends([&] { onClockTick(f.door); }), c.ends)
         << c.allowance << " minutes, at " << c.secondsAfterStart;
@@ -57,7 +57,7 @@ TEST(VisitClockTest, CheckAtAMoment) {
 
 TEST(VisitClockTest, AtMostOneWarning) {
   DoorFixture f({.allowedMinutes = 30});
-  armTimer(f.door, 1, onClockTick);
+  armTimer(f.door.events, f.door.clock, 1, onClockTick);
   f.fake.clock.advance(1621'000);
   onClockTick(f.door);
   for (int seconds : {1650, 1681, 1741, 1799}) {
@@ -79,7 +79,7 @@ TEST(VisitClockTest, LocalModeWarnsWithoutBellAndEndsTheSameWay) {
 
 TEST(VisitClockTest, WarningWhileALineIsTypedLeavesTheLineOpen) {
   DoorFixture f({.ansi = false, .allowedMinutes = 3});
-  armTimer(f.door, 1, onClockTick);
+  armTimer(f.door.events, f.door.clock, 1, onClockTick);
   f.fake.keyboard.type("ab");
   f.fake.clock.at(2000, [&] { f.fake.keyboard.type("c\r"); });
   EXPECT_EQ(editLine(f.door), "abc");
@@ -121,7 +121,7 @@ TEST(VisitClockTest, StepsOfTheWallClockMoveNoLimit) {
       DoorFixture f({.ansi = false, .allowedMinutes = 30, .idleLimitText = idleFirst ? "5" : "60"});
       f.fake.clock.setTimeOfDay(c.start);
       startVisitClock(f.door);
-      armTimer(f.door, 1, onClockTick);
+      armTimer(f.door.events, f.door.clock, 1, onClockTick);
       f.fake.clock.at(c.stepAtMillis, [&] { f.fake.clock.stepTimeOfDay(c.stepSeconds); });
       EXPECT_TRUE(f.ends([&] { editLine(f.door); })) << c.name;
       if (idleFirst) {
