@@ -114,10 +114,6 @@ std::string endLine(Door& door, std::string& line, const AnswerEntered& entered)
   return std::move(line);
 }
 
-void waitForKey(Door& door) {
-  waitForActivity(door.events, door.clock, door.console, kIdleCheckMillis);
-}
-
 }  // namespace
 
 std::string editLine(Door& door, const AnswerEntered& entered) {
@@ -137,7 +133,7 @@ std::string editLine(Door& door, const AnswerEntered& entered) {
       if (tookByte) continue;
       // Nobody is left to answer a local visit: it ends as an idle one.
       if (s.localMode && door.keyboard.inputEnded()) logOff(door);
-      waitForKey(door);
+      waitForActivity(door.events, door.clock, door.console, kIdleCheckMillis);
       continue;
     }
     switch (classify(key)) {

@@ -20,18 +20,18 @@ void writeLineEnd(CallerLink& link, bool ansiOn) {
   link.write(ansiOn ? std::string_view("\r\x1b[0m\n") : "\r\n");
 }
 
-void writeOpen(Door& door, std::string_view text) {
-  if (localCopyWanted(door.state)) door.console.print(text);
+// The text on the operator's screen when he is to see it, and on the
+// caller's line unless the visit is local.
+void writeOut(Door& door, std::string_view text, LineEnd end) {
+  if (localCopyWanted(door.state) && end == LineEnd::closed) door.console.printLine(text);
+  if (localCopyWanted(door.state) && end == LineEnd::leftOpen) door.console.print(text);
   if (door.state.localMode) return;
   door.link.write(text);
-  if (door.terminal.ansiOn) door.link.write(kAnsiReset);
-}
-
-void writeLine(Door& door, std::string_view text) {
-  if (localCopyWanted(door.state)) door.console.printLine(text);
-  if (door.state.localMode) return;
-  door.link.write(text);
-  writeLineEnd(door.link, door.terminal.ansiOn);
+  if (end == LineEnd::closed) {
+    writeLineEnd(door.link, door.terminal.ansiOn);
+  } else if (door.terminal.ansiOn) {
+    door.link.write(kAnsiReset);
+  }
 }
 
 }  // namespace
@@ -47,11 +47,7 @@ void emitText(Door& door, std::string_view outText, LineEnd end) {
   pollEvents(door);
 
   if (t.ansiOn) t.currentColour = setColour(door, t.currentColour);
-  if (end == LineEnd::leftOpen) {
-    writeOpen(door, outText);
-  } else {
-    writeLine(door, outText);
-  }
+  writeOut(door, outText, end);
   // The carrier, then the time checks once the visit clock has started,
   // with one look at the clock after the write.
   if (!door.state.localMode || door.events.afterOutput != nullptr) {
