@@ -303,13 +303,95 @@ void nameKeeper() {
   ::prctl(PR_SET_NAME, named.c_str());
 }
 
+// Standard input and both output streams on /dev/null.
+void standardStreamsOnNothing() {
+  const int nothing = ::open("/dev/null", O_RDWR);
+  if (nothing < 0) return;
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) ::dup2(nothing, fd);
+}
+
+// The errno of a child's exec that failed, from the pipe it writes that
+// to; nothing once the exec has closed the pipe.
+std::optional<int> execFailure(int fd) {
+  int error = 0;
+  ssize_t got;
+  while ((got = ::read(fd, &error, sizeof error)) < 0 && errno == EINTR) {
+  }
+  if (got != static_cast<ssize_t>(sizeof error)) return std::nullopt;
+  return error;
+}
+
 }  // namespace
 
-struct LinuxProgramRunner::KeeperEnds {
-  std::vector<std::string> argv;
-  FileDescriptor control;  // read: the door's word, or its end
-  FileDescriptor report;   // written: started, not started, ended
-  FileDescriptor console;  // written: the program's output, as it comes
+// The keeper: starts the program, passes its output on to the door while
+// the door is there, and keeps its end. With the door gone (its word that
+// it goes, or its end closing the control pipe) the grace runs; an ending
+// signal to the keeper itself ends the program's group at once. The end
+// goes to the door if the door takes it, else to endAfterDoor once the
+// door has gone. It never returns.
+class LinuxProgramRunner::Keeper {
+ public:
+  // Runs in the first child: forks the keeper and ends.
+  [[noreturn]] static void start(LinuxProgramRunner& runner, const ProgramRun& run,
+                                 KeeperPipes& pipes);
+
+ private:
+  Keeper(LinuxProgramRunner& runner, const ProgramRun& run, KeeperPipes& pipes);
+  [[noreturn]] void keep();
+  void holdNothingOfTheDoors();
+  std::vector<int> keptDescriptors() const;
+  bool hearDoor(Reads reads);
+  bool heard(std::string_view word);
+  void doorGoes();
+  [[noreturn]] void settle(char kind, const std::string& payload);
+  void offerTheEnd(char kind, const std::string& payload);
+  void reportAfterDoor();
+  void startProgram();
+  void forkProgram(Pipe& output, Pipe& execError);
+  [[noreturn]] void notStarted(int error);
+  void reportStarted();
+  void prepareWatch();
+  bool watchStep();
+  void endWhenDue(std::int64_t now);
+  std::string_view endingSignal() const;
+  std::string graceEnd() const;
+  bool passOutputOn();
+  int waitMillis() const;
+  bool awaitSomething(int timeout);
+  [[noreturn]] void finish();
+
+  LinuxProgramRunner& runner_;
+  const ProgramRun& run_;
+  FileDescriptor control_;  // read: the door's word, or its end
+  FileDescriptor report_;   // written: started, not started, ended
+  FileDescriptor console_;  // written: the program's output, as it comes
+  std::vector<std::string> words_;
+  std::vector<char*> argv_;  // words_ as exec takes them
+  ProgramEnd end_;           // for the door, or for endAfterDoor
+
+  // What the door has said.
+  bool doorGone_ = false;   // it said it goes, or it has ended
+  bool doorEnded_ = false;  // its end closed the control pipe
+  std::string doorWent_ = "the door's end";
+  std::string endAsked_;  // the signal the door was ended by, while it waits
+  // The moment the grace counts from: the door's going, or the start for
+  // a program nobody waits for.
+  std::optional<std::int64_t> graceFrom_;
+
+  // The program, and what its start holds open.
+  pid_t child_ = -1;
+  FileDescriptor input_;
+  FileDescriptor output_;
+  FileDescriptor execError_;
+  FileDescriptor exited_;  // readable once the child has ended
+
+  // The watch.
+  int wake_ = -1;  // readable when an ending signal reaches the keeper
+  bool outputOpen_ = true;
+  bool consoleOpen_ = true;  // the door's end of the console pipe
+  bool childEnded_ = false;
+  bool terminating_ = false;  // SIGTERM has gone to the group, SIGKILL at killAt_
+  std::int64_t killAt_ = 0;
 };
 
 // The door's side: shows the program's output as it comes, and takes its
@@ -365,14 +447,7 @@ ProgramEnd LinuxProgramRunner::runProgram(const ProgramRun& run) {
   // is nobody's child the door or the BBS waits for.
   const pid_t first = ::fork();
   if (first < 0) throw RuntimeError(errorCodeFromErrno(errno), run.argv[0]);
-  if (first == 0) {
-    ::setsid();
-    const pid_t keeper = ::fork();
-    if (keeper != 0) ::_exit(keeper < 0 ? 1 : 0);
-    KeeperEnds ends{run.argv, std::move(pipes.control.read), std::move(pipes.report.write),
-                    std::move(pipes.console.write)};
-    keep(run, ends);
-  }
+  if (first == 0) Keeper::start(*this, run, pipes);
   reap(first);
   pipes.control.read.reset();
   pipes.report.write.reset();
@@ -510,217 +585,268 @@ void LinuxProgramRunner::KeeperWait::awaitMore() {
   }
 }
 
-// The keeper: starts the program, passes its output on to the door while
-// the door is there, and keeps its end. With the door gone (its word that
-// it goes, or its end closing the control pipe) the grace runs; an ending
-// signal to the keeper itself ends the program's group at once. The end
-// goes to the door if the door takes it, else to endAfterDoor once the
-// door has gone. Never returns.
-void LinuxProgramRunner::keep(const ProgramRun& run, KeeperEnds& ends) {
+void LinuxProgramRunner::Keeper::start(LinuxProgramRunner& runner, const ProgramRun& run,
+                                       KeeperPipes& pipes) {
+  ::setsid();
+  const pid_t keeper = ::fork();
+  if (keeper != 0) ::_exit(keeper < 0 ? 1 : 0);
+  Keeper(runner, run, pipes).keep();
+}
+
+LinuxProgramRunner::Keeper::Keeper(LinuxProgramRunner& runner, const ProgramRun& run,
+                                   KeeperPipes& pipes)
+    : runner_(runner),
+      run_(run),
+      control_(std::move(pipes.control.read)),
+      report_(std::move(pipes.report.write)),
+      console_(std::move(pipes.console.write)),
+      words_(run.argv) {
+  for (std::string& word : words_) argv_.push_back(word.data());
+  argv_.push_back(nullptr);
+}
+
+void LinuxProgramRunner::Keeper::keep() {
+  holdNothingOfTheDoors();
+  startProgram();
+  reportStarted();
+  prepareWatch();
+  while (watchStep()) {
+  }
+  finish();
+}
+
+void LinuxProgramRunner::Keeper::holdNothingOfTheDoors() {
   nameKeeper();
   // Nothing of the door's stays open here but its logs: no terminal, no
   // caller's line, no pipe of the BBS's that waits for the door's end.
-  const int nothing = ::open("/dev/null", O_RDWR);
-  if (nothing >= 0) {
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) ::dup2(nothing, fd);
-  }
-  std::vector<int> kept = {STDIN_FILENO,       STDOUT_FILENO,     STDERR_FILENO,
-                           ends.control.get(), ends.report.get(), ends.console.get()};
-  if (keptForReports_) {
-    for (const int fd : keptForReports_()) kept.push_back(fd);
-  }
-  closeAllBut(kept);
+  standardStreamsOnNothing();
+  closeAllBut(keptDescriptors());
   LinuxProgramEnv::startAfreshInChild();
-  discard_ = true;
-  partialCharacter_.clear();
-  lineBegun_ = false;
+  // The door shows the output; here it is only kept for the end.
+  runner_.discard_ = true;
+  runner_.partialCharacter_.clear();
+  runner_.lineBegun_ = false;
+}
 
-  std::vector<std::string> strings = ends.argv;
-  std::vector<char*> pointers;
-  for (std::string& argument : strings) pointers.push_back(argument.data());
-  pointers.push_back(nullptr);
+// The standard streams, the keeper's ends of its pipes, and the logs'.
+std::vector<int> LinuxProgramRunner::Keeper::keptDescriptors() const {
+  std::vector<int> kept = {STDIN_FILENO,   STDOUT_FILENO, STDERR_FILENO,
+                           control_.get(), report_.get(), console_.get()};
+  if (runner_.keptForReports_) {
+    for (const int fd : runner_.keptForReports_()) kept.push_back(fd);
+  }
+  return kept;
+}
 
-  ProgramEnd end;
-  // The moment the grace counts from: the door's going, or the start for
-  // a program nobody waits for.
-  std::optional<std::int64_t> graceFrom;
-  bool doorGone = false;   // it said it goes, or it has ended
-  bool doorEnded = false;  // its end closed the control pipe
-  std::string doorWent = "the door's end";
-  std::string endAsked;  // the signal the door was ended by, while it waits
-  std::int64_t doorGoneAt = 0;
-  // Reads what the door says; true when it has taken the report.
-  const auto hearDoor = [&](Reads reads) {
-    char said[128];
-    setBlocking(ends.control.get(), reads);
-    const ssize_t got = ::read(ends.control.get(), said, sizeof said);
-    if (got < 0) return false;
-    if (got == 0) {
-      doorEnded = true;
-    } else if (said[0] == kTaken) {
-      return true;
-    } else if (said[0] == kEndNow) {
-      endAsked = std::string(said + 1, static_cast<std::size_t>(got - 1));
-      return false;
-    } else if (said[0] == kLeaving) {
-      doorWent = std::string(said + 1, static_cast<std::size_t>(got - 1));
-    }
-    if (!doorGone) doorGoneAt = monotonicMillis();
-    doorGone = true;
-    if (!graceFrom) graceFrom = doorGoneAt;
+// Reads what the door says; true when it has taken the report.
+bool LinuxProgramRunner::Keeper::hearDoor(Reads reads) {
+  char said[128];
+  setBlocking(control_.get(), reads);
+  const ssize_t got = ::read(control_.get(), said, sizeof said);
+  if (got < 0) return false;
+  if (got > 0) return heard(std::string_view(said, static_cast<std::size_t>(got)));
+  doorEnded_ = true;
+  doorGoes();
+  return false;
+}
+
+// One word of the door's: it has taken the report, it asks the program
+// ended (while it waits), or it goes.
+bool LinuxProgramRunner::Keeper::heard(std::string_view word) {
+  const char kind = word.front();
+  word.remove_prefix(1);
+  if (kind == kTaken) return true;
+  if (kind == kEndNow) {
+    endAsked_ = word;
     return false;
-  };
-  // The end goes to the door while it is there to take it; otherwise,
-  // once the door has ended, to endAfterDoor.
-  const auto settle = [&](char kind, const std::string& payload) {
-    if (!doorGone) {
-      setBlocking(ends.report.get(), Reads::wait);
-      if (writeAll(ends.report.get(), frame(kind, payload))) {
-        while (!doorEnded) {
-          if (hearDoor(Reads::wait)) ::_exit(0);
-        }
-      }
-    }
-    while (!doorEnded) hearDoor(Reads::wait);
-    if (run.endAfterDoor) {
-      try {
-        run.endAfterDoor(end);
-      } catch (...) {
-      }
-    }
-    ::_exit(0);
-  };
+  }
+  if (kind == kLeaving) doorWent_ = word;
+  doorGoes();
+  return false;
+}
 
-  int output[2];
-  int execError[2];
-  const FileDescriptor input(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-  if (!input.isOpen() || ::pipe2(output, O_CLOEXEC) != 0) {
-    end.startError = errorCodeFromErrno(errno);
-    settle(kNotStarted, std::to_string(errno));
-  }
-  const FileDescriptor outputRead(output[0]);
-  FileDescriptor outputWrite(output[1]);
-  if (::pipe2(execError, O_CLOEXEC) != 0) {
-    end.startError = errorCodeFromErrno(errno);
-    settle(kNotStarted, std::to_string(errno));
-  }
-  const FileDescriptor execErrorRead(execError[0]);
-  FileDescriptor execErrorWrite(execError[1]);
-  const ChildSetup setup{::getpid(), input.get(), outputWrite.get(), execErrorWrite.get()};
-  const pid_t child = ::fork();
-  if (child < 0) {
-    end.startError = errorCodeFromErrno(errno);
-    settle(kNotStarted, std::to_string(errno));
-  }
-  if (child == 0) startChild(setup, pointers.data());
-  outputWrite.reset();
-  execErrorWrite.reset();
-  int error = 0;
-  ssize_t got;
-  while ((got = ::read(execErrorRead.get(), &error, sizeof error)) < 0 && errno == EINTR) {
-  }
-  if (got == static_cast<ssize_t>(sizeof error)) {
-    reap(child);
-    end.startError = errorCodeFromErrno(error);
-    settle(kNotStarted, std::to_string(error));
-  }
-  setBlocking(ends.report.get(), Reads::wait);
-  if (!writeAll(ends.report.get(), frame(kStarted, ""))) hearDoor(Reads::returnAtOnce);
+void LinuxProgramRunner::Keeper::doorGoes() {
+  if (doorGone_) return;
+  doorGone_ = true;
+  if (!graceFrom_) graceFrom_ = monotonicMillis();
+}
 
-  if (run.graceAtOnce && !graceFrom) graceFrom = monotonicMillis();
-  const FileDescriptor exited = exitDescriptor(child);
-  setBlocking(outputRead.get(), Reads::returnAtOnce);
-  setBlocking(ends.console.get(), Reads::returnAtOnce);
-  int wake = -1;
-  bool outputOpen = true;
-  bool consoleOpen = true;
-  bool childEnded = false;
-  bool terminating = false;
-  std::int64_t killAt = 0;
+// The end goes to the door while it is there to take it; otherwise,
+// once the door has ended, to endAfterDoor.
+void LinuxProgramRunner::Keeper::settle(char kind, const std::string& payload) {
+  if (!doorGone_) offerTheEnd(kind, payload);
+  while (!doorEnded_) hearDoor(Reads::wait);
+  reportAfterDoor();
+  ::_exit(0);
+}
+
+// The keeper is done once the door has taken the end.
+void LinuxProgramRunner::Keeper::offerTheEnd(char kind, const std::string& payload) {
+  setBlocking(report_.get(), Reads::wait);
+  if (!writeAll(report_.get(), frame(kind, payload))) return;
+  while (!doorEnded_) {
+    if (hearDoor(Reads::wait)) ::_exit(0);
+  }
+}
+
+void LinuxProgramRunner::Keeper::reportAfterDoor() {
+  if (!run_.endAfterDoor) return;
+  try {
+    run_.endAfterDoor(end_);
+  } catch (...) {
+  }
+}
+
+// Starts the program below the keeper; a start that fails is settled here.
+void LinuxProgramRunner::Keeper::startProgram() {
+  input_ = FileDescriptor(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+  if (!input_.isOpen()) notStarted(errno);
+  std::optional<Pipe> output = newPipe();
+  if (!output) notStarted(errno);
+  std::optional<Pipe> execError = newPipe();
+  if (!execError) notStarted(errno);
+  forkProgram(*output, *execError);
+  if (const std::optional<int> error = execFailure(execError_.get())) {
+    reap(child_);
+    notStarted(*error);
+  }
+}
+
+// The child gets the write ends, and the keeper keeps the read ends.
+void LinuxProgramRunner::Keeper::forkProgram(Pipe& output, Pipe& execError) {
+  const ChildSetup setup{::getpid(), input_.get(), output.write.get(), execError.write.get()};
+  child_ = ::fork();
+  if (child_ < 0) notStarted(errno);
+  if (child_ == 0) startChild(setup, argv_.data());
+  output.write.reset();
+  execError.write.reset();
+  output_ = std::move(output.read);
+  execError_ = std::move(execError.read);
+}
+
+void LinuxProgramRunner::Keeper::notStarted(int error) {
+  end_.startError = errorCodeFromErrno(error);
+  settle(kNotStarted, std::to_string(error));
+}
+
+void LinuxProgramRunner::Keeper::reportStarted() {
+  setBlocking(report_.get(), Reads::wait);
+  // A door that no longer reads has gone: its word, or its end, is there.
+  if (!writeAll(report_.get(), frame(kStarted, ""))) hearDoor(Reads::returnAtOnce);
+}
+
+void LinuxProgramRunner::Keeper::prepareWatch() {
+  if (run_.graceAtOnce && !graceFrom_) graceFrom_ = monotonicMillis();
+  exited_ = exitDescriptor(child_);
+  setBlocking(output_.get(), Reads::returnAtOnce);
+  setBlocking(console_.get(), Reads::returnAtOnce);
+}
+
+// One round of the watch; false once it is over.
+bool LinuxProgramRunner::Keeper::watchStep() {
+  wake_ = runner_.program_.wakeDescriptor();
+  if (!terminating_) endWhenDue(monotonicMillis());
+  if (outputOpen_ && passOutputOn()) return true;
+  // A job the child leaves behind may hold the output for good: the
+  // child's end is enough, unless the group is being ended.
+  if (childEnded_ && (!terminating_ || !outputOpen_)) return false;
+  // Without a descriptor for the child's end, the end of its output must do.
+  if (!exited_.isOpen() && !outputOpen_) return false;
+  const int timeout = waitMillis();
+  // The group has had its time to end on SIGTERM.
+  if (timeout == 0 && terminating_) return false;
+  return awaitSomething(timeout);
+}
+
+// An ending signal or the grace run out ends the program's group: SIGTERM
+// now, SIGKILL past kTerminateGraceMillis.
+void LinuxProgramRunner::Keeper::endWhenDue(std::int64_t now) {
+  drain(wake_);
+  const std::string_view signal = endingSignal();
+  const bool graceOver = graceFrom_ && now - *graceFrom_ >= runner_.hangUpGraceMillis_;
+  if (signal.empty() && !graceOver) return;
+  // A program that has ended by itself meanwhile is not ended by us.
+  pollfd look = {exited_.get(), POLLIN, 0};
+  if (exited_.isOpen() && ::poll(&look, 1, 0) > 0) childEnded_ = true;
+  if (childEnded_ && !outputOpen_) return;
+  if (!childEnded_) end_.endedBy = graceOver ? graceEnd() : std::string(signal);
+  ::kill(-child_, SIGTERM);
+  terminating_ = true;
+  killAt_ = now + kTerminateGraceMillis;
+}
+
+// The keeper's own ending signal, else the one the door was ended by.
+std::string_view LinuxProgramRunner::Keeper::endingSignal() const {
+  const std::string_view own = runner_.program_.endSignal();
+  return !own.empty() ? own : std::string_view(endAsked_);
+}
+
+std::string LinuxProgramRunner::Keeper::graceEnd() const {
+  return doorGone_ ? "the grace after " + doorWent_ : "the grace";
+}
+
+// Passes on what the program has printed; false when nothing was there.
+bool LinuxProgramRunner::Keeper::passOutputOn() {
   char buffer[4096];
-  for (;;) {
-    wake = program_.wakeDescriptor();
-    const std::int64_t now = monotonicMillis();
-    if (!terminating) {
-      drain(wake);
-      const std::string_view signal =
-          !program_.endSignal().empty() ? program_.endSignal() : std::string_view(endAsked);
-      const bool graceOver = graceFrom && now - *graceFrom >= hangUpGraceMillis_;
-      if (!signal.empty() || graceOver) {
-        // A program that has ended by itself meanwhile is not ended by us.
-        pollfd look = {exited.get(), POLLIN, 0};
-        if (exited.isOpen() && ::poll(&look, 1, 0) > 0) childEnded = true;
-        if (!childEnded || outputOpen) {
-          if (!childEnded) {
-            if (!graceOver) {
-              end.endedBy = std::string(signal);
-            } else {
-              end.endedBy = doorGone ? "the grace after " + doorWent : "the grace";
-            }
-          }
-          ::kill(-child, SIGTERM);
-          terminating = true;
-          killAt = now + kTerminateGraceMillis;
-        }
-      }
-    }
-    if (outputOpen) {
-      const ssize_t got = ::read(outputRead.get(), buffer, sizeof buffer);
-      if (got > 0) {
-        const std::string_view bytes(buffer, static_cast<std::size_t>(got));
-        take(bytes, run.linesKept, end);
-        // What the door cannot take now is not waited for: the log has it.
-        if (consoleOpen && !doorGone &&
-            ::write(ends.console.get(), bytes.data(), bytes.size()) < 0 && errno != EAGAIN) {
-          consoleOpen = false;
-        }
-        continue;
-      }
-      if (got == 0 || (errno != EAGAIN && errno != EINTR)) outputOpen = false;
-    }
-    // A job the child leaves behind may hold the output for good: the
-    // child's end is enough, unless the group is being ended.
-    if (childEnded && (!terminating || !outputOpen)) break;
-    // Without a descriptor for the child's end, the end of its output must do.
-    if (!exited.isOpen() && !outputOpen) break;
-    std::int64_t until = -1;
-    if (terminating) {
-      until = killAt;
-    } else if (graceFrom) {
-      until = *graceFrom + hangUpGraceMillis_;
-    }
-    int timeout = -1;
-    if (until >= 0) {
-      timeout = static_cast<int>(std::max<std::int64_t>(until - monotonicMillis(), 0));
-      if (timeout == 0 && terminating) break;
-    }
-    pollfd entries[4];
-    nfds_t count = 0;
-    if (outputOpen) entries[count++] = {outputRead.get(), POLLIN, 0};
-    const nfds_t exitAt = count;
-    const bool watchExit = exited.isOpen() && !childEnded;
-    if (watchExit) entries[count++] = {exited.get(), POLLIN, 0};
-    const nfds_t doorAt = count;
-    if (!doorEnded) entries[count++] = {ends.control.get(), POLLIN, 0};
-    // Once the group is being ended the signal has done its part.
-    if (!terminating) entries[count++] = {wake, POLLIN, 0};
-    if (::poll(entries, count, timeout) < 0 && errno != EINTR) break;
-    if (watchExit && (entries[exitAt].revents & POLLIN) != 0) childEnded = true;
-    if (!doorEnded && (entries[doorAt].revents & (POLLIN | POLLHUP)) != 0) {
-      hearDoor(Reads::returnAtOnce);
-    }
+  const ssize_t got = ::read(output_.get(), buffer, sizeof buffer);
+  if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) outputOpen_ = false;
+  if (got <= 0) return false;
+  const std::string_view bytes(buffer, static_cast<std::size_t>(got));
+  runner_.take(bytes, run_.linesKept, end_);
+  // What the door cannot take now is not waited for: the log has it.
+  if (consoleOpen_ && !doorGone_ && ::write(console_.get(), bytes.data(), bytes.size()) < 0 &&
+      errno != EAGAIN) {
+    consoleOpen_ = false;
   }
-  if (terminating) ::kill(-child, SIGKILL);
-  endBegunLine(run.linesKept, end);
+  return true;
+}
+
+// How long the watch may wait: until SIGKILL is due or the grace runs out;
+// -1 for as long as it takes.
+int LinuxProgramRunner::Keeper::waitMillis() const {
+  std::optional<std::int64_t> until;
+  if (terminating_) {
+    until = killAt_;
+  } else if (graceFrom_) {
+    until = *graceFrom_ + runner_.hangUpGraceMillis_;
+  }
+  if (!until) return -1;
+  return static_cast<int>(std::max<std::int64_t>(*until - monotonicMillis(), 0));
+}
+
+// Waits for output, the child's end, the door's word or an ending signal;
+// false when the wait itself fails.
+bool LinuxProgramRunner::Keeper::awaitSomething(int timeout) {
+  pollfd entries[4];
+  nfds_t count = 0;
+  if (outputOpen_) entries[count++] = {output_.get(), POLLIN, 0};
+  const nfds_t exitAt = count;
+  const bool watchExit = exited_.isOpen() && !childEnded_;
+  if (watchExit) entries[count++] = {exited_.get(), POLLIN, 0};
+  const nfds_t doorAt = count;
+  if (!doorEnded_) entries[count++] = {control_.get(), POLLIN, 0};
+  // Once the group is being ended the signal has done its part.
+  if (!terminating_) entries[count++] = {wake_, POLLIN, 0};
+  if (::poll(entries, count, timeout) < 0 && errno != EINTR) return false;
+  if (watchExit && (entries[exitAt].revents & POLLIN) != 0) childEnded_ = true;
+  if (!doorEnded_ && (entries[doorAt].revents & (POLLIN | POLLHUP)) != 0) {
+    hearDoor(Reads::returnAtOnce);
+  }
+  return true;
+}
+
+// Reaps the program and settles its end.
+void LinuxProgramRunner::Keeper::finish() {
+  if (terminating_) ::kill(-child_, SIGKILL);
+  runner_.endBegunLine(run_.linesKept, end_);
   bool bySignal = false;
-  end.exitStatus = reap(child, &bySignal);
+  end_.exitStatus = reap(child_, &bySignal);
   // What ends the keeper (a system going down, a service stopped) may
   // reach the program in the same moment: killed so, it had not finished.
-  if (end.endedBy.empty() && bySignal && !program_.endSignal().empty()) {
-    end.endedBy = std::string(program_.endSignal());
+  if (end_.endedBy.empty() && bySignal && !runner_.program_.endSignal().empty()) {
+    end_.endedBy = std::string(runner_.program_.endSignal());
   }
-  settle(kEnded, encodedEnd(end));
-  ::_exit(0);  // settle does not return
+  settle(kEnded, encodedEnd(end_));
 }
 
 // Output is UTF-8 with LF line ends; a character split across two reads is

@@ -48,9 +48,8 @@ class LinuxProgramRunner : public ProgramRunner {
   static constexpr std::int64_t kTerminateGraceMillis = 2000;
 
  private:
-  struct KeeperEnds;
   class KeeperWait;
-  [[noreturn]] void keep(const ProgramRun& run, KeeperEnds& ends);
+  class Keeper;
   void take(std::string_view bytes, std::size_t linesKept, ProgramEnd& end);
   // Whether a piece of output ends its line or the line goes on after it.
   enum class OutputLine { ended, goesOn };
