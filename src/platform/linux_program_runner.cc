@@ -417,9 +417,10 @@ class LinuxProgramRunner::KeeperWait {
 
   LinuxProgramRunner& runner_;
   const ProgramRun& run_;
-  FileDescriptor control_;
-  ReportReader reports_;
+  // Declared so that the control pipe closes first, then the others.
   FileDescriptor console_;
+  ReportReader reports_;
+  FileDescriptor control_;
   ProgramEnd shown_;  // the console's lines, counted and not kept
   bool started_ = false;
   bool endAsked_ = false;
@@ -459,9 +460,9 @@ LinuxProgramRunner::KeeperWait::KeeperWait(LinuxProgramRunner& runner, const Pro
                                            KeeperPipes& pipes)
     : runner_(runner),
       run_(run),
-      control_(std::move(pipes.control.write)),
+      console_(std::move(pipes.console.read)),
       reports_(std::move(pipes.report.read)),
-      console_(std::move(pipes.console.read)) {
+      control_(std::move(pipes.control.write)) {
   setBlocking(console_.get(), Reads::returnAtOnce);
   runner_.partialCharacter_.clear();
   runner_.lineBegun_ = false;
